@@ -1,0 +1,74 @@
+#pragma once
+// The directory tree of one listed FTP site or local folder, and the listing parser that
+// fills it. Children of a folder stand in case-insensitive name order (ASCII letters folded,
+// other bytes compared as unsigned values, a prefix before the longer name); among equal
+// names the entry added later comes later.
+//
+// Nodes live in blocks owned by the tree and are released all at once by Clear, so a long
+// sibling chain never costs a deep recursion.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "lister/tree/dir_node.h"
+
+class RunServices;
+
+class DirTree {
+ public:
+  DirTree();
+  virtual ~DirTree();
+  DirTree(const DirTree&) = delete;
+  DirTree& operator=(const DirTree&) = delete;
+
+  // Starts a new tree: a root folder named rootName, the parser reset. prefixLength is the
+  // number of characters of a recursive listing's header path that name the starting folder
+  // (the starting path without its leading and trailing "/"). Returns false, leaving the tree
+  // empty, when memory runs out.
+  bool Init(std::string_view rootName, std::size_t prefixLength);
+  // Releases every node; the tree has no root afterwards.
+  void Clear();
+  DirNode* Root() const { return root_; }
+
+  // Inserts a new node below parent in name order and returns it; null when parent is null or
+  // memory runs out. A parent that was a file becomes a folder.
+  DirNode* AddChild(DirNode* parent, std::string_view name, bool isFolder, std::uint64_t size);
+  // The node below the root named by path (parts separated by "/" or "\", empty parts
+  // skipped; names matched exactly, case included), folders created where missing. A path
+  // without parts gives the root; a tree without a root gives null.
+  DirNode* FindOrCreatePath(std::string_view path);
+  // Takes one listing line without its line break (Unix-style or DOS-style entry, "total"
+  // line, blank line or "path:" header); lines it cannot use are ignored.
+  void ParseLine(std::string_view line);
+  // Fills total of node and of every folder below it with the sum of the file sizes below.
+  void ComputeTotals(DirNode* node);
+  // Builds the tree of a local folder: the root is "file://" followed by folderPath. Entry
+  // names are shown through services->ShowName, and the scan stops early once
+  // services->IsCancelled() (services may be null). Returns false only when the root cannot
+  // be made.
+  bool ScanLocal(std::string_view folderPath, RunServices* services);
+
+  // Nodes created since the last Init / ScanLocal: progress figures for a running listing.
+  std::uint64_t FolderCount() const { return folderCount_; }
+  std::uint64_t FileCount() const { return fileCount_; }
+
+ private:
+  struct Storage;
+
+  DirNode* NewNode(std::string_view name, bool isFolder, std::uint64_t size);
+  DirNode* FindChild(DirNode* parent, std::string_view name);
+  void ScanFolder(std::string& path, RunServices* services);
+
+  DirNode* current_ = nullptr;
+  DirNode* root_ = nullptr;
+  std::unique_ptr<Storage> storage_;
+  // Parser state: see ParseLine.
+  int listingColumns_ = 0;
+  std::size_t prefixLength_ = 0;
+  bool headerExpected_ = true;
+  std::uint64_t folderCount_ = 0;
+  std::uint64_t fileCount_ = 0;
+};

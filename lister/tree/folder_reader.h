@@ -1,0 +1,34 @@
+#pragma once
+// Reads the entries of one local folder, one at a time, for the local scan. Twin sources:
+// folder_reader_posix.cpp (opendir) and folder_reader_win.cpp (FindFirstFileA).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;
+  std::uint64_t size = 0;
+};
+
+class FolderReader {
+ public:
+  // The character that ends every folder path the scan builds.
+  static const char kSeparator;
+
+  FolderReader();
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  // Opens folderPath (ending in kSeparator); false when it cannot be read.
+  bool Open(const std::string& folderPath);
+  // The next entry, "." and ".." included; false at the end.
+  bool Next(FolderEntry* entry);
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
