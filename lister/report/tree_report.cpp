@@ -1,0 +1,99 @@
+// The tree report: one line per folder, drawn with connectors that are two bytes wide in both
+// variants so that every level indents by four bytes. The root's line is its name alone;
+// a folder's line is the prefix, a branch connector, a dash and the name; file lines are the
+// prefix and the name. In extended mode a folder line ends with its summary and a file line
+// with a TAB and its size text. The vertical continuation runs down only where a later
+// folder sibling is still to come, so later files do not keep a branch open.
+
+#include <string>
+
+#include "lister/report/size_text.h"
+#include "lister/report/text_reports.h"
+#include "lister/tree/dir_tree.h"
+#include "lister/tree/run_services.h"
+
+namespace {
+
+struct Connectors {
+  const char* dash;
+  const char* vertical;
+  const char* branch;
+  const char* lastBranch;
+  const char* blank;
+};
+
+constexpr Connectors kAscii = {"--", "| ", "+-", "+-", "  "};
+// GBK: "─", "│", "├", "└", and A3 A0 as the blank.
+constexpr Connectors kChinese = {"\xA9\xA4", "\xA9\xA6", "\xA9\xC0", "\xA9\xB8", "\xA3\xA0"};
+constexpr std::size_t kConnectorWidth = 2;
+
+class TreeWriter {
+ public:
+  TreeWriter(const TreeReportOptions& options, ReportFile& out, RunServices* services)
+      : options_(options),
+        connectors_(options.useChineseCharacters ? kChinese : kAscii),
+        out_(out),
+        services_(services) {}
+
+  void Folder(const DirNode& node, bool isRoot, bool lastFolder) {
+    Pump();
+    std::size_t mark = prefix_.size();
+    if (isRoot) {
+      out_.Write(node.name);
+    } else {
+      prefix_ += lastFolder ? connectors_.lastBranch : connectors_.branch;
+      prefix_ += connectors_.dash;
+      prefix_ += node.name;
+      out_.Write(prefix_);
+      prefix_.resize(mark);
+      prefix_ += lastFolder ? connectors_.blank : connectors_.vertical;
+      prefix_ += connectors_.blank;
+    }
+    if (options_.extended) out_.Write(FolderSummary(node));
+    out_.Write("\r\n");
+
+    const DirNode* lastFolderChild = nullptr;
+    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
+      if (child->isFolder) lastFolderChild = child;
+    }
+    if (options_.showFiles) Files(node, lastFolderChild != nullptr);
+    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
+      if (child->isFolder) Folder(*child, false, child == lastFolderChild);
+    }
+    prefix_.resize(mark);
+  }
+
+ private:
+  void Files(const DirNode& node, bool hasFolderChild) {
+    prefix_ += hasFolderChild ? connectors_.vertical : connectors_.blank;
+    prefix_ += connectors_.blank;
+    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
+      if (child->isFolder) continue;
+      Pump();
+      out_.Write(prefix_);
+      out_.Write(child->name);
+      if (options_.extended) out_.Write(FileSizeText(*child));
+      out_.Write("\r\n");
+    }
+    prefix_.resize(prefix_.size() - 2 * kConnectorWidth);
+  }
+
+  void Pump() {
+    if (services_) services_->PumpMessages();
+  }
+
+  const TreeReportOptions& options_;
+  const Connectors& connectors_;
+  ReportFile& out_;
+  RunServices* services_;
+  // The line prefix of the current depth; it grows as deep as the tree goes.
+  std::string prefix_;
+};
+
+}  // namespace
+
+void WriteTree(const DirTree& tree, const TreeReportOptions& options, ReportFile& out,
+               RunServices* services) {
+  if (!tree.Root()) return;
+  TreeWriter(options, out, services).Folder(*tree.Root(), true, true);
+}
