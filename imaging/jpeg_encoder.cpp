@@ -5,16 +5,16 @@
 // is one MCU of four Y blocks, one Cb and one Cr block. Limits: 8-bit samples only, at most
 // 65535 x 65535 pixels (the frame header's 16-bit fields); mode 2 holds the quantised
 // coefficients of the whole picture (128 bytes per block) in memory.
-#include "jpeg_encoder.h"
+#include "imaging/jpeg_encoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "jpeg_fdct.h"
-#include "jpeg_huffman.h"
-#include "jpeg_tables.h"
+#include "imaging/jpeg_fdct.h"
+#include "imaging/jpeg_huffman.h"
+#include "imaging/jpeg_tables.h"
 
 namespace jpeg {
 namespace {
@@ -32,7 +32,7 @@ constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kApp0 = 0xE0, kDqt = 0xDB, kSof0 = 0
 // first, a zero byte stuffed after every FF).
 class Output {
  public:
-  Output(const ByteSink& sink, uint8_t* buffer) : sink_(sink), buf_(buffer) {}
+  Output(ByteSink& sink, uint8_t* buffer) : sink_(sink), buf_(buffer) {}
 
   bool failed() const { return failed_; }
 
@@ -50,7 +50,7 @@ class Output {
   }
 
   void Flush() {
-    if (used_ > 0 && !failed_ && !sink_(buf_, used_)) failed_ = true;
+    if (used_ > 0 && !failed_ && !sink_.Write(buf_, used_)) failed_ = true;
     used_ = 0;
   }
 
@@ -99,7 +99,7 @@ class Output {
     acc_ &= (uint64_t{1} << count_) - 1;
   }
 
-  const ByteSink& sink_;
+  ByteSink& sink_;
   uint8_t* buf_;
   size_t used_ = 0;
   bool failed_ = false;
@@ -168,8 +168,8 @@ struct SymbolWriter {
 
 class Encoder {
  public:
-  Encoder(const EncodeParams& p, const RowFetcher& fetch, Output& out)
-      : p_(p), fetch_(fetch), out_(out) {
+  Encoder(const EncodeParams& p, RowSource& source, Output& out)
+      : p_(p), source_(source), out_(out) {
     components_ = p.colour ? 3 : 1;
     mcuSize_ = p.colour ? 16 : 8;
     blocksPerMcu_ = p.colour ? 6 : 1;
@@ -195,7 +195,7 @@ class Encoder {
   void CodeMcuRows(const int16_t* coefs, uint32_t mcuRows, Out* perBlock[kMaxBlocksPerMcu]);
 
   const EncodeParams& p_;
-  const RowFetcher& fetch_;
+  RowSource& source_;
   Output& out_;
   int components_, mcuSize_, blocksPerMcu_, mode_;
   uint32_t mcusX_, mcusY_, paddedWidth_;
@@ -345,7 +345,7 @@ void Encoder::TransformMcuRow(uint32_t mcuRow, int16_t* coefs) {
   for (int r = 0; r < mcuSize_; ++r) {
     uint8_t* row = band_.get() + r * bandStride;
     if (top + r < p_.height) {
-      fetch_(top + r, row);
+      source_.ReadRow(top + r, row);
       // Repeat the last real pixel to the right edge of the MCU.
       for (size_t i = realBytes; i < bandStride; ++i) row[i] = row[i - channels];
     } else {
@@ -457,16 +457,16 @@ Status Encoder::Run() {
 
 }  // namespace
 
-Status Encode(const EncodeParams& params, const RowFetcher& fetch, const ByteSink& sink) {
+Status Encode(const EncodeParams& params, RowSource& source, ByteSink& sink) {
   if (params.width == 0 || params.height == 0 || params.width > kMaxDimension ||
-      params.height > kMaxDimension || !fetch || !sink) {
+      params.height > kMaxDimension) {
     return Status::kBadArgument;
   }
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kOutBufferSize]);
   if (!buffer) return Status::kNoMemory;
   Output out(sink, buffer.get());
-  auto encoder = std::make_unique<Encoder>(params, fetch, out);
-  return encoder->Run();
+  Encoder encoder(params, source, out);
+  return encoder.Run();
 }
 
 }  // namespace jpeg

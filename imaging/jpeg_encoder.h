@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace jpeg {
 
@@ -25,11 +24,25 @@ struct EncodeParams {
   int yDpi = 0;
 };
 
-// Fills `out` with picture row y (0 = top): width x 3 bytes for colour, width bytes for grey.
-using RowFetcher = std::function<void(uint32_t y, uint8_t* out)>;
-// Takes the next bytes of the file; false means fewer bytes than asked were written.
-using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+class RowSource {
+ public:
+  // Fills `out` with picture row y (0 = top): width x 3 bytes (R, G, B) for colour, width
+  // bytes for grey.
+  virtual void ReadRow(uint32_t y, uint8_t* out) = 0;
 
-Status Encode(const EncodeParams& params, const RowFetcher& fetch, const ByteSink& sink);
+ protected:
+  ~RowSource() = default;
+};
+
+class ByteSink {
+ public:
+  // Takes the next bytes of the file; false means fewer bytes than asked were written.
+  virtual bool Write(const uint8_t* data, size_t size) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+Status Encode(const EncodeParams& params, RowSource& source, ByteSink& sink);
 
 }  // namespace jpeg

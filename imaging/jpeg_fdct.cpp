@@ -2,7 +2,7 @@
 // 13-bit fixed-point constants, a first (row) pass that keeps 2 extra bits of precision and
 // a second (column) pass that removes them together with the 8 x 8 normalisation, leaving
 // outputs scaled by 8. Every right shift rounds by adding half first.
-#include "jpeg_fdct.h"
+#include "imaging/jpeg_fdct.h"
 
 namespace jpeg {
 namespace {

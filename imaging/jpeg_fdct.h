@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "jpeg_tables.h"
+#include "imaging/jpeg_tables.h"
 
 namespace jpeg {
 

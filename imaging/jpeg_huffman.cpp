@@ -1,4 +1,4 @@
-#include "jpeg_huffman.h"
+#include "imaging/jpeg_huffman.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "jpeg_tables.h"
+#include "imaging/jpeg_tables.h"
 
 namespace jpeg {
 namespace {
