@@ -27,14 +27,6 @@ uint8_t greyStep(uint32_t bits) {
   }
 }
 
-// Entries the palette memory of the block can hold (it ends where the pixels start).
-uint32_t paletteCapacity(const ImageDesc* desc) {
-  if (desc->palette == nullptr || desc->bits == nullptr) return 0;
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(desc->palette);
-  if (desc->bits < start) return 0;
-  return static_cast<uint32_t>((desc->bits - start) / sizeof(RgbQuad));
-}
-
 void writeGreyRamp(RgbQuad* palette, uint32_t count, uint32_t bits) {
   const uint8_t step = greyStep(bits);
   for (uint32_t i = 0; i < count; ++i) {
@@ -130,13 +122,20 @@ void freeImage(ImageDesc* desc) {
   *desc = ImageDesc{};
 }
 
+uint32_t imagePaletteCapacity(const ImageDesc* desc) {
+  if (desc == nullptr || desc->palette == nullptr || desc->bits == nullptr) return 0;
+  const uint8_t* start = reinterpret_cast<const uint8_t*>(desc->palette);
+  if (desc->bits < start) return 0;
+  return static_cast<uint32_t>((desc->bits - start) / sizeof(RgbQuad));
+}
+
 int32_t isGreyImage(const ImageDesc* desc) {
   if (desc == nullptr || desc->header == nullptr) return 0;
   const uint32_t bits = desc->header->biBitCount;
   if (bits == 16 && desc->imageType == kImageGrey) return 1;
   if (desc->colors <= 0 || desc->palette == nullptr || bits > 16) return 0;
   const uint32_t count = static_cast<uint32_t>(desc->colors);
-  if (count > paletteCapacity(desc)) return 0;
+  if (count > imagePaletteCapacity(desc)) return 0;
   const uint8_t step = greyStep(bits);
   for (uint32_t i = 0; i < count; ++i) {
     const RgbQuad& e = desc->palette[i];
@@ -156,7 +155,7 @@ void setGreyPalette(ImageDesc* desc) {
   if (bits > 8 || desc->palette == nullptr) return;
   desc->imageType |= kImageGrey;
   uint32_t count = desc->header->biClrUsed != 0 ? desc->header->biClrUsed : 1u << bits;
-  const uint32_t capacity = paletteCapacity(desc);
+  const uint32_t capacity = imagePaletteCapacity(desc);
   if (count > capacity) count = capacity;
   desc->colors = static_cast<int32_t>(count);
   writeGreyRamp(desc->palette, count, bits);
@@ -186,7 +185,7 @@ int32_t checkImage(ImageDesc* desc, uint32_t allowedDepths) {
   if (desc->endX >= width || desc->endX >= limitX || desc->endY >= height || desc->endY >= 32768) {
     return kImageBadRange;
   }
-  if (desc->rowBytes < static_cast<uint64_t>(width) * bits / 8) return kImageBadRange;
+  if (desc->rowBytes < (static_cast<uint64_t>(width) * bits + 7) / 8) return kImageBadRange;
   if (h.biCompression != 0) return kImageCompressed;
   if (bits > 31 || (allowedDepths & (1u << bits)) == 0) return kImageBadDepth;
   return kImageOk;

@@ -94,6 +94,10 @@ int32_t allocImage(ImageDesc* desc, int32_t width, int32_t height, int32_t bitsP
 // 9400 x 9400 pixels, far beyond any screen, and stays allocatable in a 32-bit process.
 constexpr uint32_t kMaxImageBytes = 256u * 1024 * 1024;
 
+// Palette entries the descriptor's memory block holds (the room between the header and the
+// pixels); 0 when there is no palette.
+uint32_t imagePaletteCapacity(const ImageDesc* desc);
+
 // Releases the block and zeroes the descriptor; does nothing on an empty descriptor.
 void freeImage(ImageDesc* desc);
 
@@ -112,7 +116,8 @@ constexpr uint32_t kDepthsAny = (1u << 1) | (1u << 8) | (1u << 16) | (1u << 24);
 
 // Validation run at the start of every conversion and codec, in this order: -42 null bits,
 // -1 null header, a reversed area is swapped in place, -1 area outside the picture (or
-// endX >= 65535 at 1 bit, >= 32768 otherwise; endY >= 32768) or rowBytes too small,
+// endX >= 65535 at 1 bit, >= 32768 otherwise; endY >= 32768) or rowBytes shorter than
+// the pixels of a row,
 // -12 compressed, -26 depth not in `allowedDepths`.
 int32_t checkImage(ImageDesc* desc, uint32_t allowedDepths);
 inline int32_t checkImage8or24(ImageDesc* desc) {
