@@ -1,0 +1,5 @@
+#pragma once
+// Resource identifiers of Treevox.
+
+#define IDD_MAIN 100
+#define IDC_CONNECT 1000

@@ -1,0 +1,142 @@
+"""The Wine bench for GUI tests: programs in the Wine desktop, driven by real keys and mouse.
+
+Run under ctest the display is the one scripts/test started (DISPLAY); run by hand without a
+display, the first use starts a private Xvfb and Wine desktop and stops them at exit.
+Windows are found and read with wintool.exe inside the desktop; keys and mouse go through
+xdotool to the desktop window, whose origin is the screen origin.
+"""
+import atexit
+import os
+import subprocess
+import tempfile
+import time
+from collections import namedtuple
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("SCV_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..")))
+BINARY_DIR = os.environ.get("SCV_BINARY_DIR", os.path.join(SOURCE_DIR, "build", "win64"))
+WINE_RUN = os.path.join(SOURCE_DIR, "scripts", "wine-run")
+WINTOOL = os.path.join(BINARY_DIR, "tests", "wine", "wintool.exe")
+SCREENSHOTS = os.path.join(BINARY_DIR, "screenshots")
+
+Window = namedtuple("Window", "hwnd pid left top right bottom visible")
+Control = namedtuple("Control", "hwnd id cls left top right bottom visible enabled text")
+
+
+def _ensure_display():
+    if os.environ.get("DISPLAY"):
+        return
+    state = tempfile.mkdtemp(prefix="scv-desktop-")
+    script = os.path.join(SOURCE_DIR, "scripts", "wine-desktop")
+    out = subprocess.run([script, "start", state], check=True, capture_output=True, text=True).stdout
+    os.environ["DISPLAY"] = out.strip().split("=", 1)[1]
+    atexit.register(lambda: subprocess.run([script, "stop", state], check=False))
+
+
+def start(program, *args, cwd=None, **popen):
+    """Starts a Windows program in the desktop; returns the Popen of its Wine loader."""
+    _ensure_display()
+    return subprocess.Popen([WINE_RUN, program, *args], cwd=cwd, **popen)
+
+
+def wintool(*args, check=True):
+    _ensure_display()
+    done = subprocess.run([WINE_RUN, WINTOOL, *args], capture_output=True, timeout=60)
+    if check and done.returncode != 0:
+        raise RuntimeError(f"wintool {' '.join(args)} failed: {done.returncode} {done.stderr!r}")
+    return done.returncode, done.stdout.decode("utf-8", "replace")
+
+
+def find_window(title, cls=None):
+    """The first top-level window with this title (or "-" and a class), or None."""
+    code, out = wintool("find", title, *([cls] if cls else []), check=False)
+    if code != 0 or not out.strip():
+        return None
+    f = out.split()
+    return Window(f[0], int(f[1]), *map(int, f[2:6]), f[6] == "1")
+
+
+def wait_window(title, cls=None, timeout=30, visible=True):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        w = find_window(title, cls)
+        if w and (w.visible or not visible):
+            return w
+        time.sleep(0.3)
+    raise TimeoutError(f"no window titled {title!r} within {timeout} s")
+
+
+def children(hwnd):
+    _, out = wintool("children", hwnd)
+    result = []
+    for line in out.splitlines():
+        head, _, text = line.partition("\t")
+        f = head.split()
+        result.append(Control(f[0], int(f[1]), f[2], *map(int, f[3:7]), f[7] == "1", f[8] == "1", text))
+    return result
+
+
+def control(hwnd, control_id):
+    for c in children(hwnd):
+        if c.id == control_id:
+            return c
+    raise KeyError(f"no control {control_id} in {hwnd}")
+
+
+def text(hwnd):
+    return wintool("text", hwnd)[1]
+
+
+def close(hwnd):
+    wintool("close", hwnd)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=30)
+
+
+def focus_desktop():
+    """Wine sees keys (and hot keys) only while one of its X windows has the focus."""
+    out = subprocess.run(["xdotool", "search", "--name", "Wine desktop"], capture_output=True,
+                         text=True).stdout.split()
+    if not out:
+        raise RuntimeError("the Wine desktop window is not there")
+    xdotool("windowfocus", "--sync", out[0])
+    return out[0]
+
+
+def key(*keys):
+    focus_desktop()
+    xdotool("key", "--delay", "60", *keys)
+
+
+def type_text(s):
+    focus_desktop()
+    xdotool("type", "--delay", "40", s)
+
+
+def click(x, y, button=1):
+    xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("click", str(button))
+
+
+def drag(x1, y1, x2, y2):
+    xdotool("mousemove", "--sync", str(x1), str(y1), "mousedown", "1")
+    xdotool("mousemove", "--sync", str((x1 + x2) // 2), str((y1 + y2) // 2))
+    xdotool("mousemove", "--sync", str(x2), str(y2), "mouseup", "1")
+
+
+def screenshot(name):
+    """Writes a PNG of the whole display under the build folder and returns its path."""
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    path = os.path.join(SCREENSHOTS, name)
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+    return path
+
+
+def wait_exit(proc, timeout=20):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise

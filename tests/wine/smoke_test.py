@@ -1,0 +1,75 @@
+"""Smoke tests of the Wine bench: a dialog with Chinese text, a system hot key, a clean start
+and end of the capture program.   usage: smoke_test.py CASE"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench  # noqa: E402
+import glyphs  # noqa: E402
+
+BIN = os.path.join(bench.BINARY_DIR, "bin")
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def treevox_dialog():
+    proc = bench.start(os.path.join(BIN, "Treevox.exe"))
+    dialog = bench.wait_window("Treevox")
+    button = bench.control(dialog.hwnd, 1000)
+    if button.text != "连接":
+        fail(f"button caption {button.text!r}")
+    time.sleep(0.5)  # let the dialog finish painting
+    shot = bench.screenshot("smoke_treevox.png")
+    ok, detail = glyphs.check_text(shot, (button.left, button.top, button.right, button.bottom), "连接")
+    print("caption rendering:", detail)
+    if not ok:
+        fail("the button caption is not drawn with Chinese glyphs")
+    bench.close(dialog.hwnd)
+    code = bench.wait_exit(proc)
+    if code != 0:
+        fail(f"exit code {code}")
+
+
+def hotkey():
+    probe = subprocess.Popen([bench.WINE_RUN, bench.WINTOOL, "hotkey", "20"], stdout=subprocess.PIPE,
+                             text=True)
+    line = probe.stdout.readline().strip()
+    if line != "registered":
+        fail(f"the probe could not register Print Screen: {line!r}")
+    bench.key("Print")
+    line = probe.stdout.readline().strip()
+    code = bench.wait_exit(probe, 30)
+    print("probe said:", line)
+    if code != 0 or not line.startswith("WM_HOTKEY 1 0x2C"):
+        fail(f"no WM_HOTKEY for Print Screen (exit {code})")
+
+
+def scrivel_start():
+    proc = bench.start(os.path.join(BIN, "Scrivel.exe"))
+    window = bench.wait_window("Scrivel Pro")
+    bench.close(window.hwnd)
+    if bench.wait_exit(proc) != 0:
+        fail("Scrivel.exe did not end cleanly after WM_CLOSE")
+    # "-m" starts without showing the window; WM_CLOSE still ends the program.
+    proc = bench.start(os.path.join(BIN, "Scrivel.exe"), "-m")
+    window = bench.wait_window("Scrivel Pro", visible=False)
+    if window.visible:
+        fail("-m showed the window")
+    bench.close(window.hwnd)
+    if bench.wait_exit(proc) != 0:
+        fail("Scrivel.exe -m did not end cleanly after WM_CLOSE")
+
+
+CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
+        print(__doc__)
+        sys.exit(2)
+    CASES[sys.argv[1]]()
+    print("ok")

@@ -1,0 +1,156 @@
+// wintool: the Wine bench's window inspector, run inside the test desktop by the GUI tests.
+// Texts are printed as UTF-8 (converted from the ANSI code page), one record per line:
+//   wintool find TITLE [CLASS]     "HWND PID left top right bottom VISIBLE" of the first top-level
+//                                  window whose title (or class, when TITLE is "-") matches
+//   wintool children HWND          "HWND ID CLASS left top right bottom VISIBLE ENABLED\tTEXT" for
+//                                  every descendant window, in z-order
+//   wintool text HWND              the window's text (WM_GETTEXT, so edit and rich-edit contents too)
+//   wintool close HWND             posts WM_CLOSE
+//   wintool hotkey SECONDS         registers Print Screen as a system hot key and prints
+//                                  "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
+// Exit status 2 for a usage error, 1 when the window is not found.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string AnsiToUtf8(const std::string& ansi) {
+  if (ansi.empty()) return ansi;
+  int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), w.data(), wide);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+std::string Utf8ToAnsi(const char* utf8) {
+  int wide = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, w.data(), wide);
+  int bytes = WideCharToMultiByte(CP_ACP, 0, w.data(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.data(), -1, out.data(), bytes, nullptr, nullptr);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string WindowText(HWND window) {
+  LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  LRESULT got = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+HWND ParseHandle(const char* text) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 16)));
+}
+
+void PrintRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  std::printf("%ld %ld %ld %ld %d", r.left, r.top, r.right, r.bottom, IsWindowVisible(window) ? 1 : 0);
+}
+
+struct FindRequest {
+  std::string title;
+  std::string className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
+  auto* request = reinterpret_cast<FindRequest*>(param);
+  if (request->title != "-" && WindowText(window) != request->title) return TRUE;
+  if (!request->className.empty() && ClassOf(window) != request->className) return TRUE;
+  request->found = window;
+  return FALSE;
+}
+
+int Find(const char* title, const char* className) {
+  FindRequest request{std::strcmp(title, "-") == 0 ? "-" : Utf8ToAnsi(title),
+                      className ? className : ""};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&request));
+  if (!request.found) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(request.found, &pid);
+  std::printf("%llx %lu ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(request.found)),
+              pid);
+  PrintRect(request.found);
+  std::printf("\n");
+  return 0;
+}
+
+BOOL CALLBACK PrintChild(HWND window, LPARAM) {
+  std::printf("%llx %d %s ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
+              GetDlgCtrlID(window), ClassOf(window).c_str());
+  PrintRect(window);
+  std::string text = AnsiToUtf8(WindowText(window));
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  std::printf(" %d\t%s\n", IsWindowEnabled(window) ? 1 : 0, text.c_str());
+  return TRUE;
+}
+
+int WaitHotKey(int seconds) {
+  if (!RegisterHotKey(nullptr, 1, 0, VK_SNAPSHOT)) {
+    std::printf("RegisterHotKey failed %lu\n", GetLastError());
+    return 3;
+  }
+  std::printf("registered\n");
+  std::fflush(stdout);
+  UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, nullptr);
+  MSG message;
+  int result = 1;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_HOTKEY) {
+      std::printf("WM_HOTKEY %d 0x%02X %u\n", static_cast<int>(message.wParam),
+                  HIWORD(message.lParam), LOWORD(message.lParam));
+      result = 0;
+      break;
+    }
+    if (message.message == WM_TIMER) break;
+  }
+  KillTimer(nullptr, timer);
+  UnregisterHotKey(nullptr, 1);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "find") == 0) return Find(argv[2], argc > 3 ? argv[3] : nullptr);
+  if (argc == 3 && std::strcmp(argv[1], "children") == 0) {
+    HWND parent = ParseHandle(argv[2]);
+    if (!IsWindow(parent)) return 1;
+    EnumChildWindows(parent, PrintChild, 0);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "text") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return 1;
+    std::printf("%s", AnsiToUtf8(WindowText(window)).c_str());
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return 1;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | hotkey SECONDS\n");
+  return 2;
+}
