@@ -1,0 +1,81 @@
+// The control connection of the FTP engine: commands out, replies in. A reply is one line,
+// or a multi-line reply that opens with "ddd-" and runs to the first line starting with
+// the same number and a space; lines in between may start with anything:
+//   220-Welcome
+//   230 not the end (another code)
+//   220 Ready            <- the reply's last line: Message() and its class, 2
+// There is no time-out of the engine's own: a wait ends with its line, the connection's
+// end, or the user's cancel.
+
+#include "lister/ftp/ftp_client.h"
+
+#include <cstring>
+
+#include "lister/tree/run_services.h"
+
+FtpClient::FtpClient(RunServices& services) : services_(services), control_(&services) {}
+
+FtpClient::~FtpClient() {
+  control_.Close();
+}
+
+bool FtpClient::ConnectServer(const char* host, int port) {
+  message_ = kTextNoSocket;
+  if (host != nullptr && std::strlen(host) > ClientSocket::kMaxHostLength) {
+    message_ = kTextHostTooLong;
+    return false;
+  }
+  if (host == nullptr || port <= 0 || port > 65535) return false;
+  return control_.Connect(host, static_cast<std::uint16_t>(port), 0);
+}
+
+bool FtpClient::SendCommand(std::string_view text) {
+  message_ = kTextNetworkError;
+  if (text.size() + 2 > LineSocket::kMaxLineBytes) {
+    message_ = kTextLineTooLong;
+    return false;
+  }
+  std::string line(text);
+  line += "\r\n";
+  return control_.SendLine(line.c_str());
+}
+
+bool FtpClient::ReadReplyLine() {
+  if (!control_.ReadReplyLine(&message_)) {
+    if (control_.LastLineTooLong()) {
+      // Whatever follows the cut line would be misread as replies: the connection is done.
+      message_ = kTextReplyTooLong;
+      control_.Close();
+    }
+    return false;
+  }
+  if (!message_.empty()) replyClass_ = static_cast<unsigned char>(message_[0]) - '0';
+  return true;
+}
+
+bool FtpClient::ReadReply() {
+  if (!ReadReplyLine()) return false;
+  if (message_.size() < 4 || message_[3] != '-') return true;
+  std::int64_t code = ReadLenientNumber(message_);
+  for (;;) {
+    if (!ReadReplyLine()) return false;
+    if (message_.size() >= 4 && message_[3] == ' ' && ReadLenientNumber(message_) == code) {
+      return true;
+    }
+  }
+}
+
+bool FtpClient::Command(std::string_view text) {
+  if (!text.empty() && !SendCommand(text)) return false;
+  return ReadReply() && replyClass_ == 2;
+}
+
+void FtpClient::Quit() {
+  SendCommand("QUIT");
+  control_.Close();
+}
+
+bool FtpClient::Check() {
+  services_.PumpMessages();
+  return !services_.IsCancelled();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The FTP engine of one Treevox run (RFC 959, client side): the control connection with
+// its command and reply layer, the logon directly or through one of eight kinds of FTP
+// firewall, and the listing of a server's tree over passive or active data connections
+// into a listing file and a DirTree.
+//
+// Replies are read whole: "220-Welcome\r\n 230 inner\r\n220 Ready\r\n" is one reply whose
+// last line "220 Ready" ends up in Message(). Every operation runs on the caller's (the
+// dialog's) thread and keeps it responsive through the run services; nothing throws.
+//
+// Limits, each reported by a text in Message() or a progress line rather than by cutting:
+// a host of at most ClientSocket::kMaxHostLength characters, a command line of at most
+// LineSocket::kMaxLineBytes bytes with its line break, a LIST command of at most
+// kMaxCommand characters, a reply line of at most LineSocket::kMaxReplyLine bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "lister/ftp/ftp_numbers.h"
+#include "lister/net/line_socket.h"
+
+class DirTree;
+class ListenSocket;
+struct DirNode;
+class RunServices;
+
+// Texts of the program's string table that the engine leaves in Message().
+inline constexpr const char* kTextNoSocket = "不能建立 socket";  // 104
+inline constexpr const char* kTextFileError = "文件错误";        // 107
+inline constexpr const char* kTextNetworkError = "网络错误";     // 108
+inline constexpr const char* kTextLogonFailed = "登陆失败";      // 110
+// The engine's own texts for inputs beyond its limits.
+inline constexpr const char* kTextHostTooLong = "Host name longer than 131 characters";
+inline constexpr const char* kTextLineTooLong = "Command line longer than 1023 bytes";
+inline constexpr const char* kTextReplyTooLong = "Server reply line longer than 1 MiB";
+inline constexpr const char* kTextPathTooLong = "Folder path too long for a LIST command: ";
+
+class FtpClient {
+ public:
+  // The LIST command of the folder being listed, as a 2048-byte buffer with its zero byte
+  // always held it: room for deep trees, and far above what one command line may carry.
+  static constexpr std::size_t kMaxCommand = 2047;
+  static constexpr int kFirewallTypes = 9;
+
+  explicit FtpClient(RunServices& services);
+  ~FtpClient();
+  FtpClient(const FtpClient&) = delete;
+  FtpClient& operator=(const FtpClient&) = delete;
+
+  // Connects to the server (type 0) or the firewall and walks the type's logon sequence.
+  bool Logon(const char* host, int port, const char* user, const char* password,
+             const char* account, const char* firewallHost, const char* firewallUser,
+             const char* firewallPassword, int firewallPort, int firewallLogonType);
+  // Lists remotePath ("" or starting with "/") into listingFile (opened for reading and
+  // writing, empty) and tree (started with Init). Recursive: one LIST -alR whose text stays
+  // in the file. Otherwise one LIST -al per folder, each parsed into the tree at once.
+  void List(const char* remotePath, std::FILE* listingFile, bool passive, bool recursive,
+            DirTree* tree);
+  // Sends QUIT without waiting for its reply and closes the control connection.
+  void Quit();
+  const std::string& Message() const { return message_; }
+
+  // The command and reply layer, used by the logon and the listing.
+  bool ConnectServer(const char* host, int port);
+  // False (nothing sent, Message() says why) only for a line over the line limit.
+  bool SendCommand(std::string_view text);
+  bool ReadReply();
+  // Sends text unless it is empty, then reads a reply; true for a class-2 reply.
+  bool Command(std::string_view text);
+  int ReplyClass() const { return replyClass_; }
+  // The LIST command of the last transfer.
+  const std::string& CurrentCommand() const { return command_; }
+
+ private:
+  bool ReadReplyLine();
+  bool Check();
+  std::int64_t Transfer();
+  bool TransferSteps(LineSocket& data, ListenSocket& listener, std::int64_t* count);
+  std::int64_t ReceiveListing(LineSocket& data);
+  bool ParseListingFile();
+  std::int64_t ListWithFallback();
+  void ListFolder(DirNode* node);
+  void ListChildren(DirNode* node);
+  bool ListingIgnoredRecursion();
+  void Fail(const std::string& text);
+
+  RunServices& services_;
+  std::string message_;
+  LineSocket control_;
+  int replyClass_ = 0;
+  std::string command_;
+  std::FILE* listingFile_ = nullptr;
+  bool passive_ = true;
+  bool recursive_ = false;
+  DirTree* tree_ = nullptr;
+
+  // The listing: the command word with its options, the folder's path, and how the
+  // server took the last LIST.
+  std::string listPrefix_;
+  std::string path_;
+  bool listRefused_ = false;
+  bool fileFailed_ = false;
+};

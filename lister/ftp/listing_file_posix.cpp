@@ -1,0 +1,8 @@
+#include <unistd.h>
+
+#include "lister/ftp/listing_file.h"
+
+bool EmptyListingFile(std::FILE* file) {
+  return std::fflush(file) == 0 && ::ftruncate(fileno(file), 0) == 0 &&
+         std::fseek(file, 0, SEEK_SET) == 0;
+}

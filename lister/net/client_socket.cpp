@@ -1,0 +1,157 @@
+#include "lister/net/client_socket.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct IoStart {
+  SocketHandle socket;
+  ClientSocket* owner;
+};
+
+}  // namespace
+
+ClientSocket::ClientSocket(RunServices* services) : services_(services), thread_(this, services) {
+  int error = NetStartup();
+  if (error != 0) std::fprintf(stderr, "WSAStartup failed with error %d\n", error);
+  started_ = error == 0;
+}
+
+ClientSocket::~ClientSocket() {
+  Close();
+  if (started_) NetCleanup();
+}
+
+bool ClientSocket::Connect(const char* host, std::uint16_t port, std::uint32_t timeoutMs) {
+  Close();
+  if (host == nullptr) return false;
+  std::size_t length = std::strlen(host);
+  if (length == 0 || length > kMaxHostLength) return false;
+  host_.assign(host, length);
+  port_ = port;
+  timeoutMs_ = timeoutMs;
+  SocketHandle socket = OpenStreamSocket();
+  if (socket == kInvalidSocket) return false;
+  ApplyTimeout(socket, timeoutMs);
+  std::uint32_t address = 0;
+  if (!ResolveIPv4(host_.c_str(), &address) || !ConnectIPv4(socket, address, port)) {
+    CloseSocketHandle(socket);
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(serveLock_);
+  return StartServing(socket);
+}
+
+bool ClientSocket::ServeAccepted(SocketHandle accepted) {
+  std::lock_guard<std::mutex> hold(serveLock_);
+  thread_.StopQuietly();
+  ReleaseWake();
+  return StartServing(accepted);
+}
+
+bool ClientSocket::StartServing(SocketHandle socket) {
+  SocketHandle wake = OpenSelfDatagram();
+  if (wake == kInvalidSocket) {
+    CloseSocketHandle(socket);
+    return false;
+  }
+  wake_.store(wake);
+  socket_.store(socket);
+  // The pair is released by the thread; a start that failed releases it here.
+  auto* start = new IoStart{socket, this};
+  thread_.SetProcedure(&ClientSocket::IoProcedure, start);
+  if (!thread_.Start()) {
+    delete start;
+    socket_.store(kInvalidSocket);
+    CloseSocketHandle(socket);
+    ReleaseWake();
+    return false;
+  }
+  return true;
+}
+
+void ClientSocket::Close() {
+  std::lock_guard<std::mutex> hold(serveLock_);
+  stopEvent_.store(true, std::memory_order_release);
+  thread_.Stop();
+  SocketHandle socket = socket_.exchange(kInvalidSocket);
+  if (socket != kInvalidSocket) CloseSocketHandle(socket);
+  ReleaseWake();
+  stopEvent_.store(false, std::memory_order_release);
+}
+
+void ClientSocket::ReleaseWake() {
+  SocketHandle wake = wake_.exchange(kInvalidSocket);
+  if (wake != kInvalidSocket) CloseSocketHandle(wake);
+}
+
+void ClientSocket::Wake() {
+  SocketHandle wake = wake_.load(std::memory_order_acquire);
+  if (wake != kInvalidSocket) SendBytes(wake, "w", 1);
+}
+
+bool ClientSocket::LocalAddress(std::string* address, std::uint16_t* port) const {
+  SocketHandle socket = Socket();
+  if (socket == kInvalidSocket) return false;
+  char dotted[64];
+  if (!LocalEndpoint(socket, dotted, sizeof dotted, port)) return false;
+  if (address != nullptr) address->assign(dotted);
+  return true;
+}
+
+int ClientSocket::IoProcedure(void* data) {
+  IoStart start = *static_cast<IoStart*>(data);
+  delete static_cast<IoStart*>(data);
+  start.owner->Serve(start.socket);
+  return 0;
+}
+
+// A socket that reads as readable but holds no byte was closed by the peer, or has failed.
+bool ClientSocket::IsClosed(SocketHandle socket) {
+  int result = PeekByte(socket);
+  if (result > 0) return false;
+  if (result == 0) return true;
+  return !LastErrorIsTransient();
+}
+
+void ClientSocket::Serve(SocketHandle socket) {
+  if (OnConnect(socket)) {
+    SetLingerSeconds(socket, 1);
+    std::vector<char> drain(64);
+    for (;;) {
+      std::size_t room = ReceiveRoom();
+      bool readable = false;
+      bool woken = false;
+      if (!WaitReadable(room > 0 ? socket : kInvalidSocket, wake_.load(), SocketThread::kPollMs,
+                        &readable, &woken)) {
+        break;
+      }
+      if (woken) {
+        while (ReceiveBytes(wake_.load(), drain.data(), static_cast<int>(drain.size())) > 0) {
+        }
+      }
+      if (readable) {
+        std::size_t waiting = 0;
+        if (!BytesWaiting(socket, &waiting)) break;
+        if (waiting == 0) {
+          if (IsClosed(socket)) break;
+        } else if (!OnReceive(waiting < room ? waiting : room)) {
+          break;
+        }
+      }
+      if (thread_.StopRequested()) break;
+      if (!OnSend()) break;
+      if (thread_.StopRequested()) break;
+    }
+    std::size_t waiting = 0;
+    if (ReceiveRoom() > 0 && BytesWaiting(socket, &waiting) && waiting > 0) {
+      OnReceive(waiting < ReceiveRoom() ? waiting : ReceiveRoom());
+    }
+  }
+  OnClose(socket);
+  ShutdownSocket(socket);
+  CloseSocketHandle(socket);
+  OnClosed();
+}

@@ -1,0 +1,185 @@
+#include "lister/net/line_socket.h"
+
+// std::chrono durations come with <condition_variable>: <chrono> itself holds a literal
+// that the GBK execution character set cannot encode.
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "lister/tree/run_services.h"
+
+LineSocket::LineSocket(RunServices* services) : ClientSocket(services) {
+  // Readers waiting for bytes learn at once that the connection has ended.
+  Thread().SetDoneNotice([this] {
+    std::lock_guard<std::mutex> hold(lock_);
+    changed_.notify_all();
+  });
+}
+
+LineSocket::~LineSocket() {
+  Close();
+}
+
+bool LineSocket::ServicesCancelled() {
+  return Services() != nullptr && Services()->IsCancelled();
+}
+
+bool LineSocket::IsCancelled() {
+  return StopRequested() || ServicesCancelled();
+}
+
+template <typename Ready>
+void LineSocket::WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready) {
+  changed_.wait_for(hold, std::chrono::milliseconds(SocketThread::kPollMs),
+                    [&] { return ready() || !IsConnected(); });
+  if (Services() != nullptr) {
+    hold.unlock();
+    Services()->PumpMessages();
+    hold.lock();
+  }
+}
+
+void LineSocket::Consume(std::size_t count) {
+  bool wasFull = Buffered() >= kMaxBuffered;
+  head_ += count;
+  if (head_ == received_.size()) {
+    received_.clear();
+    head_ = 0;
+  }
+  if (wasFull && Buffered() < kMaxBuffered) Wake();
+}
+
+bool LineSocket::SendLine(const char* text) {
+  std::size_t length = text == nullptr ? 0 : std::strlen(text);
+  if (length > kMaxLineBytes) return false;
+  std::unique_lock<std::mutex> hold(lock_);
+  pendingLine_.assign(text == nullptr ? "" : text, length);
+  hold.unlock();
+  Wake();
+  hold.lock();
+  while (!pendingLine_.empty() && IsConnected() && !IsCancelled()) {
+    WaitCycle(hold, [this] { return pendingLine_.empty(); });
+  }
+  return true;
+}
+
+int LineSocket::ReadBytes(char* buffer, int max) {
+  if (buffer == nullptr || max <= 0) return 0;
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    // Running is read before the buffer: the I/O thread appends its last bytes before it
+    // ends, so a thread seen ended has nothing more to add.
+    bool running = IsConnected();
+    std::size_t count = Buffered();
+    if (count > static_cast<std::size_t>(max)) count = static_cast<std::size_t>(max);
+    if (count > 0) {
+      std::memcpy(buffer, received_.data() + head_, count);
+      Consume(count);
+      return static_cast<int>(count);
+    }
+    if (!running) return -1;
+    if (IsCancelled()) return 0;
+    WaitCycle(hold, [this] { return Buffered() > 0; });
+    if (IsCancelled()) return 0;
+  }
+}
+
+bool LineSocket::ReadLine(char* buffer, int max, std::size_t* storedCount) {
+  if (storedCount != nullptr) *storedCount = 0;
+  if (buffer == nullptr || max == 0) return false;
+  bool keepEnd = max < 0;
+  std::size_t limit = static_cast<std::size_t>(std::abs(max));
+  std::size_t stored = 0;
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    bool running = IsConnected();
+    bool ended = false;
+    std::size_t at = head_;
+    while (!ended && stored < limit && at < received_.size()) {
+      char c = received_[at];
+      if (c == '\n') {
+        ++at;
+        if (keepEnd) buffer[stored++] = c;
+        ended = true;
+      } else if (c == '\r') {
+        if (at + 1 >= received_.size()) break;  // its follower has not arrived yet
+        char follower = received_[at + 1];
+        at += 2;
+        if (keepEnd) buffer[stored++] = follower;
+        ended = true;
+      } else {
+        buffer[stored++] = c;
+        ++at;
+      }
+    }
+    Consume(at - head_);
+    buffer[stored] = '\0';
+    if (storedCount != nullptr) *storedCount = stored;
+    if (ended || stored == limit) return true;
+    if (!running || IsCancelled()) return false;
+    WaitCycle(hold, [this] { return Buffered() > 0; });
+    if (IsCancelled()) return false;
+  }
+}
+
+bool LineSocket::ReadReplyLine(std::string* text) {
+  text->clear();
+  lineTooLong_ = false;
+  std::vector<char> piece(kReplyPiece + 1);
+  for (;;) {
+    std::size_t length = 0;
+    bool read = ReadLine(piece.data(), -kReplyPiece, &length);
+    text->append(piece.data(), length);
+    if (!read) return false;
+    if (length < static_cast<std::size_t>(kReplyPiece) || piece[length - 1] == '\n') break;
+    if (text->size() > kMaxReplyLine) {
+      lineTooLong_ = true;
+      return false;
+    }
+  }
+  if (!text->empty() && text->back() == '\n') text->pop_back();
+  return true;
+}
+
+bool LineSocket::OnSend() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (pendingLine_.empty()) return true;
+  bool sent = true;
+  std::size_t done = 0;
+  while (done < pendingLine_.size() && !IsCancelled()) {
+    int result = SendBytes(Socket(), pendingLine_.data() + done,
+                           static_cast<int>(pendingLine_.size() - done));
+    if (result <= 0) {
+      sent = false;
+      break;
+    }
+    done += static_cast<std::size_t>(result);
+  }
+  pendingLine_.clear();
+  changed_.notify_all();
+  return sent;
+}
+
+bool LineSocket::OnReceive(std::size_t count) {
+  thread_local std::vector<char> chunk;
+  if (chunk.size() < count) chunk.resize(count);
+  int result = ReceiveBytes(Socket(), chunk.data(), static_cast<int>(count));
+  if (result <= 0) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (head_ > 0 && head_ >= received_.size() / 2) {
+    received_.erase(0, head_);
+    head_ = 0;
+  }
+  received_.append(chunk.data(), static_cast<std::size_t>(result));
+  changed_.notify_all();
+  return true;
+}
+
+std::size_t LineSocket::ReceiveRoom() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::size_t buffered = Buffered();
+  if (buffered >= kMaxBuffered) return 0;
+  std::size_t room = kMaxBuffered - buffered;
+  return room < kMaxReceiveChunk ? room : kMaxReceiveChunk;
+}

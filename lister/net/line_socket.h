@@ -1,0 +1,76 @@
+#pragma once
+// A connection for line-oriented and bulk text: the FTP control connection and every data
+// connection. The owner's thread posts one line at a time for the I/O thread to send and
+// takes received bytes from a buffer the I/O thread fills; each of its waits ends as soon
+// as what it waits for has happened, when the connection ends, or on a cancel, and pumps
+// the dialog's messages at least every SocketThread::kPollMs meanwhile.
+//
+// Lines read by ReadLine end at "\n", or at "\r" together with the character after it,
+// which is stored in the "\r"'s place: "226 Done\r\n" reads as "226 Done\n".
+// Limits: a posted line, its line break included, holds at most kMaxLineBytes; the I/O
+// thread stops reading while kMaxBuffered bytes wait unread, so a peer that sends faster
+// than the owner takes cannot exhaust memory; ReadReplyLine gives up on a line longer than
+// kMaxReplyLine. Every received byte is kept, zero bytes included.
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "lister/net/client_socket.h"
+
+class LineSocket : public ClientSocket {
+ public:
+  // One command line as the control connection has always carried it.
+  static constexpr std::size_t kMaxLineBytes = 1023;
+  // Unread bytes held before reading pauses: many times a 4096-byte read block, and well
+  // above any reply a server sends at once.
+  static constexpr std::size_t kMaxBuffered = 1024 * 1024;
+  // No server reply line comes near a mebibyte; a longer one is taken as hostile.
+  static constexpr std::size_t kMaxReplyLine = 1024 * 1024;
+  // Pieces in which ReadReplyLine reads a line.
+  static constexpr int kReplyPiece = 10240;
+
+  explicit LineSocket(RunServices* services = nullptr);
+  ~LineSocket() override;
+
+  // Posts the line and waits until the I/O thread has sent it, the connection has ended or
+  // the run was cancelled. False, with nothing sent, when the line is longer than
+  // kMaxLineBytes; otherwise true (whether the peer got it shows in its reply).
+  bool SendLine(const char* text);
+  // Up to `max` bytes: their count, 0 on a cancel, -1 once the connection ended and every
+  // received byte was taken.
+  int ReadBytes(char* buffer, int max);
+  // Reads one line into `buffer`, which has room for |max| characters and a zero byte. A
+  // negative `max` stores the line's last character too. False when the connection ended
+  // or the run was cancelled before the line was complete or |max| characters were stored.
+  // `stored`, when given, receives the number of characters stored (zero bytes count).
+  bool ReadLine(char* buffer, int max, std::size_t* stored = nullptr);
+  // Reads one line of any length up to kMaxReplyLine, without its "\n". False when a read
+  // failed or the line is too long; `text` then holds what was taken.
+  bool ReadReplyLine(std::string* text);
+  // True when a line longer than kMaxReplyLine made the last ReadReplyLine fail.
+  bool LastLineTooLong() const { return lineTooLong_; }
+
+ protected:
+  bool OnSend() override;
+  bool OnReceive(std::size_t count) override;
+  std::size_t ReceiveRoom() override;
+  bool IsCancelled() override;
+
+ private:
+  // Waits up to one poll cycle for the condition or the end of the I/O thread, then pumps
+  // the dialog's messages.
+  template <typename Ready>
+  void WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready);
+  bool ServicesCancelled();
+  std::size_t Buffered() const { return received_.size() - head_; }
+  void Consume(std::size_t count);
+
+  std::string pendingLine_;
+  std::string received_;
+  std::size_t head_ = 0;  // bytes of received_ already taken
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool lineTooLong_ = false;
+};
