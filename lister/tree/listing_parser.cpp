@@ -16,10 +16,10 @@
 //     /pub/docs:       ./docs:       .\docs:
 //
 // Which of the two entry styles a tree uses is decided by its first entry line (one that
-// starts with "d" or "-" is Unix style, anything else DOS style) and holds for the whole
-// tree. Only the space character separates fields; a run of spaces is one separator. Sizes
-// are decimal, read up to the first non-digit, kept in 64 bits. Lines that are too short,
-// have no name, or name "." or ".." are ignored.
+// starts with a Unix type letter, such as "d", "-" or "l", is Unix style, anything else DOS
+// style) and holds for the whole tree. Only the space character separates fields; a run of spaces
+// is one separator. Sizes are decimal, read up to the first non-digit, kept in 64 bits. Lines that
+// are too short, have no name, or name "." or ".." are ignored.
 
 #include <cstdint>
 
@@ -32,6 +32,13 @@ constexpr int kUnixColumns = 9;
 constexpr int kDosColumns = 4;
 constexpr int kUnixNameAfter = 8;
 constexpr int kDosNameAfter = 3;
+
+// The type letters that begin a Unix-style line: file, folder, link, block and character
+// device, pipe, socket. A listing whose first entry is a link is Unix style too; DOS-style
+// lines begin with a digit of their date.
+bool IsUnixType(char c) {
+  return c == '-' || c == 'd' || c == 'l' || c == 'b' || c == 'c' || c == 'p' || c == 's';
+}
 
 // A decimal size: leading blanks skipped, an optional sign, then digits up to the first
 // other character; no digits give 0. The value is taken modulo 2^64.
@@ -80,7 +87,7 @@ void DirTree::ParseLine(std::string_view line) {
   if (line[0] == 't' || line[0] == 'T') return;
   headerExpected_ = false;
   if (listingColumns_ == 0) {
-    listingColumns_ = (line[0] == 'd' || line[0] == '-') ? kUnixColumns : kDosColumns;
+    listingColumns_ = IsUnixType(line[0]) ? kUnixColumns : kDosColumns;
   }
   int nameAfter = listingColumns_ == kUnixColumns ? kUnixNameAfter : kDosNameAfter;
 
