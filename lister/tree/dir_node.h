@@ -16,6 +16,13 @@ struct DirNode {
   std::uint64_t size = 0;
   // For a folder, the sum of the sizes of every file below it (ComputeTotals); 0 for files.
   double total = 0;
+  // The date and time as the listing line wrote them ("Jan 01  2004", "01-15-04  10:30AM")
+  // or, after a local scan, the last change as "2004-01-15 10:30" in local time; null
+  // when unknown. Owned by the DirTree.
+  const char* date = nullptr;
+  // Where a link points, or null. For a link from a listing, name holds "name -> target" as
+  // the reports show it, and linkTarget points at the target within that same text.
+  const char* linkTarget = nullptr;
 
   // Kept by DirTree so that inserting and looking up children stays cheap in big folders;
   // readers walk firstChild / nextSibling and never need these.

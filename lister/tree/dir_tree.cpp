@@ -148,6 +148,17 @@ DirNode* DirTree::AddChild(DirNode* parent, std::string_view name, bool isFolder
   }
 }
 
+bool DirTree::SetDetails(DirNode* node, std::string_view date, std::string_view linkTarget) {
+  if (!node) return false;
+  try {
+    if (!date.empty() && !(node->date = storage_->CopyName(date))) return false;
+    if (!linkTarget.empty() && !(node->linkTarget = storage_->CopyName(linkTarget))) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 DirNode* DirTree::FindChild(DirNode* parent, std::string_view name) {
   if (!parent->index && parent->childCount > kIndexThreshold) {
     storage_->indexes.push_back(std::make_unique<ChildIndex>(parent));

@@ -36,6 +36,9 @@ class DirTree {
   // Inserts a new node below parent in name order and returns it; null when parent is null or
   // memory runs out. A parent that was a file becomes a folder.
   DirNode* AddChild(DirNode* parent, std::string_view name, bool isFolder, std::uint64_t size);
+  // Gives node its date text and link target (either may be empty: left unknown); false
+  // when memory runs out.
+  bool SetDetails(DirNode* node, std::string_view date, std::string_view linkTarget);
   // The node below the root named by path (parts separated by "/" or "\", empty parts
   // skipped; names matched exactly, case included), folders created where missing. A path
   // without parts gives the root; a tree without a root gives null.

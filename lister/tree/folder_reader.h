@@ -10,6 +10,10 @@ struct FolderEntry {
   std::string name;
   bool isFolder = false;
   std::uint64_t size = 0;
+  // Last change as "2004-01-15 10:30" in local time; empty when unknown.
+  std::string date;
+  // Where a link points; empty for anything but a link.
+  std::string linkTarget;
 };
 
 class FolderReader {

@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "lister/tree/folder_reader.h"
 
@@ -29,13 +31,28 @@ bool FolderReader::Next(FolderEntry* entry) {
   entry->name = found->d_name;
   // Links are never followed: a link to a folder is listed as a file (the link itself), so
   // that a link pointing upward cannot make the scan run in circles.
+  entry->date.clear();
+  entry->linkTarget.clear();
+  int folder = dirfd(state_->folder);
   struct stat info;
-  if (fstatat(dirfd(state_->folder), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    entry->isFolder = S_ISDIR(info.st_mode);
-    entry->size = entry->isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
-  } else {
+  if (fstatat(folder, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     entry->isFolder = found->d_type == DT_DIR;
     entry->size = 0;
+    return true;
+  }
+  entry->isFolder = S_ISDIR(info.st_mode);
+  entry->size = entry->isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
+  struct tm local;
+  char date[32];
+  if (localtime_r(&info.st_mtime, &local) &&
+      strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local) > 0) {
+    entry->date = date;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    // A link's own size is the length of its target.
+    std::string target(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 256, '\0');
+    ssize_t length = readlinkat(folder, found->d_name, target.data(), target.size());
+    if (length > 0) entry->linkTarget.assign(target.data(), static_cast<std::size_t>(length));
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "lister/tree/folder_reader.h"
 
 const char FolderReader::kSeparator = '\\';

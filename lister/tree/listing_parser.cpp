@@ -22,6 +22,7 @@
 // are too short, have no name, or name "." or ".." are ignored.
 
 #include <cstdint>
+#include <cstring>
 
 #include "lister/tree/dir_tree.h"
 
@@ -113,5 +114,16 @@ void DirTree::ParseLine(std::string_view line) {
     isFolder = fields[2][0] == '<';
     size = isFolder ? 0 : ReadSize(fields[2]);
   }
-  AddChild(current_, name, isFolder, size);
+  DirNode* node = AddChild(current_, name, isFolder, size);
+  if (!node) return;
+  // The date runs from the first to the last date field, with the line's own spacing.
+  int firstDate = listingColumns_ == kUnixColumns ? 5 : 0;
+  int lastDate = listingColumns_ == kUnixColumns ? 7 : 1;
+  const char* dateStart = fields[firstDate].data();
+  const char* dateEnd = fields[lastDate].data() + fields[lastDate].size();
+  SetDetails(node, std::string_view(dateStart, static_cast<std::size_t>(dateEnd - dateStart)), {});
+  if (line[0] == 'l') {
+    const char* arrow = std::strstr(node->name, " -> ");
+    if (arrow) node->linkTarget = arrow + 4;
+  }
 }

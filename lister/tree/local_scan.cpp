@@ -41,7 +41,8 @@ void DirTree::ScanFolder(std::string& path, RunServices* services) {
       if (Stopped(services)) break;
       if (entry.name == "." || entry.name == "..") continue;
       if (services) services->ShowName(entry.name.c_str());
-      AddChild(folder, entry.name, entry.isFolder, entry.size);
+      SetDetails(AddChild(folder, entry.name, entry.isFolder, entry.size), entry.date,
+                 entry.linkTarget);
     }
   }
   if (Stopped(services)) return;
