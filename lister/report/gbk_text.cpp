@@ -1,0 +1,49 @@
+#include "lister/report/gbk_text.h"
+
+namespace {
+
+void AppendEscape(unsigned char byte, std::string* out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *out += "\\x";
+  *out += kHex[byte >> 4];
+  *out += kHex[byte & 0x0F];
+}
+
+// Lead bytes 81 to FE, trail bytes 40 to FE except 7F: the shape of a two-byte GBK character.
+bool IsLead(unsigned char byte) {
+  return byte >= 0x81 && byte <= 0xFE;
+}
+bool IsTrail(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view bytes, const GbkOptions& options) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    unsigned char byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    if (at + 1 < bytes.size() && IsLead(byte)) {
+      unsigned char trail = static_cast<unsigned char>(bytes[at + 1]);
+      if (options.blankConnectorAsSpace && byte == 0xA3 && trail == 0xA0) {
+        out += "\xE3\x80\x80";
+        at += 2;
+        continue;
+      }
+      if (IsTrail(trail) && AppendGbkPair(byte, trail, &out)) {
+        at += 2;
+        continue;
+      }
+    }
+    AppendEscape(byte, &out);
+    ++at;
+  }
+  return out;
+}

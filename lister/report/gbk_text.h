@@ -1,0 +1,20 @@
+#pragma once
+// GBK (code page 936) text turned into UTF-8 for scripts and terminals. Bytes below 0x80 stay
+// as they are; a valid two-byte GBK character becomes its UTF-8 form; any byte that does not
+// start a valid character is kept visible as the four characters \xHH (upper-case hex), so
+// nothing is ever dropped. Sample: "a\xD6\xD0\xFF" gives "a中\xFF" (the last four as text).
+
+#include <string>
+#include <string_view>
+
+struct GbkOptions {
+  // The tree report's blank connector A3 A0, which no code page maps, as U+3000 (the
+  // ideographic space, as wide as a box-drawing character).
+  bool blankConnectorAsSpace = false;
+};
+
+std::string GbkToUtf8(std::string_view bytes, const GbkOptions& options = {});
+
+// One two-byte GBK character into UTF-8, appended to out; false when the pair is not a
+// character. Twin sources: gbk_pair_posix.cpp (iconv) and gbk_pair_win.cpp (code page 936).
+bool AppendGbkPair(unsigned char lead, unsigned char trail, std::string* out);

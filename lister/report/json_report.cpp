@@ -1,0 +1,114 @@
+#include "lister/report/json_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lister/report/gbk_text.h"
+#include "lister/tree/dir_tree.h"
+#include "lister/tree/run_services.h"
+
+namespace {
+
+void AppendString(std::string_view gbk, std::string* out) {
+  std::string text = GbkToUtf8(gbk);
+  *out += '"';
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *out += '\\';
+      *out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      *out += escape;
+    } else {
+      *out += c;
+    }
+  }
+  *out += '"';
+}
+
+void AppendNumber(double value, std::string* out) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  *out += text;
+}
+
+class JsonWriter {
+ public:
+  JsonWriter(ReportFile& out, RunServices* services) : out_(out), services_(services) {}
+
+  void Node(const DirNode& node, bool isRoot) {
+    if (services_) services_->PumpMessages();
+    line_.clear();
+    std::string_view name = node.name;
+    const char* nameEnd = node.name + name.size();
+    if (node.linkTarget && node.linkTarget >= node.name + 4 && node.linkTarget <= nameEnd &&
+        std::memcmp(node.linkTarget - 4, " -> ", 4) == 0) {
+      name = std::string_view(node.name, static_cast<std::size_t>(node.linkTarget - 4 - node.name));
+    }
+    line_ += "{\"name\":";
+    AppendString(name, &line_);
+    line_ += node.isFolder ? ",\"type\":\"folder\"" : ",\"type\":\"file\"";
+    line_ += ",\"size\":" + std::to_string(node.size);
+    line_ += ",\"date\":";
+    if (node.date) {
+      AppendString(node.date, &line_);
+    } else {
+      line_ += "null";
+    }
+    line_ += ",\"link\":";
+    if (node.linkTarget) {
+      AppendString(node.linkTarget, &line_);
+    } else {
+      line_ += "null";
+    }
+    if (!node.isFolder) {
+      line_ += "}";
+      out_.Write(line_);
+      ++files_;
+      return;
+    }
+    if (!isRoot) ++folders_;
+    line_ += ",\"total\":";
+    AppendNumber(node.total, &line_);
+    line_ += ",\"children\":[";
+    out_.Write(line_);
+    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
+      out_.Write("\n");
+      Node(*child, false);
+      if (child->nextSibling) out_.Write(",");
+    }
+    out_.Write("]}");
+  }
+
+  void Totals(double bytes) {
+    line_ = "\n\"totals\":{\"folders\":" + std::to_string(folders_) +
+            ",\"files\":" + std::to_string(files_) + ",\"bytes\":";
+    AppendNumber(bytes, &line_);
+    line_ += "}}\n";
+    out_.Write(line_);
+  }
+
+ private:
+  ReportFile& out_;
+  RunServices* services_;
+  std::string line_;
+  std::uint64_t folders_ = 0;
+  std::uint64_t files_ = 0;
+};
+
+}  // namespace
+
+void WriteJson(const DirTree& tree, ReportFile& out, RunServices* services) {
+  JsonWriter writer(out, services);
+  out.Write("{\"root\":");
+  if (tree.Root()) {
+    writer.Node(*tree.Root(), true);
+  } else {
+    out.Write("null");
+  }
+  out.Write(",");
+  writer.Totals(tree.Root() ? tree.Root()->total : 0);
+}
