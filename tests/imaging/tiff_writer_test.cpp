@@ -71,6 +71,7 @@ TEST(TiffWriter, TrueColourMegapixelHasStripArrays) {
   EXPECT_EQ(le16(file, 258), 8u);
   EXPECT_EQ(le16(file, 262), 8u);
   EXPECT_EQ(find(list, 269).value, 264u);
+  EXPECT_EQ(find(list, 269).count, 7u);  // "Kelmet" and its terminating zero
   EXPECT_EQ(std::string(file.begin() + 264, file.begin() + 280),
             std::string("Kelmet\0\0\0\0\0\0\0\0\0\0", 16));
   EXPECT_EQ(find(list, 259).value, 1u);
