@@ -29,7 +29,9 @@ def _ensure_display():
     state = tempfile.mkdtemp(prefix="scv-desktop-")
     script = os.path.join(SOURCE_DIR, "scripts", "wine-desktop")
     out = subprocess.run([script, "start", state], check=True, capture_output=True, text=True).stdout
-    os.environ["DISPLAY"] = out.strip().split("=", 1)[1]
+    for assignment in out.split()[1:]:  # "export NAME=VALUE ..."
+        name, _, value = assignment.partition("=")
+        os.environ[name] = value
     atexit.register(lambda: subprocess.run([script, "stop", state], check=False))
 
 
