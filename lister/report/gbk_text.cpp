@@ -37,7 +37,13 @@ std::string GbkToUtf8(std::string_view bytes, const GbkOptions& options) {
         at += 2;
         continue;
       }
-      if (IsTrail(trail) && AppendGbkPair(byte, trail, &out)) {
+      if (IsTrail(trail)) {
+        // A pair of the right shape that maps to nothing is escaped whole, so that the bytes
+        // after it keep their character boundaries.
+        if (!AppendGbkPair(byte, trail, &out)) {
+          AppendEscape(byte, &out);
+          AppendEscape(trail, &out);
+        }
         at += 2;
         continue;
       }

@@ -1,8 +1,9 @@
 #pragma once
 // GBK (code page 936) text turned into UTF-8 for scripts and terminals. Bytes below 0x80 stay
-// as they are; a valid two-byte GBK character becomes its UTF-8 form; any byte that does not
-// start a valid character is kept visible as the four characters \xHH (upper-case hex), so
-// nothing is ever dropped. Sample: "a\xD6\xD0\xFF" gives "a中\xFF" (the last four as text).
+// as they are; a valid two-byte GBK character becomes its UTF-8 form; a byte pair of GBK's
+// shape that maps to no character, and any other byte that does not start a character, are
+// kept visible as the four characters \xHH each (upper-case hex), so nothing is dropped.
+// Sample: the bytes "a\xD6\xD0\xFF" give "a中" followed by the four characters \xFF.
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,234 @@
+#include "lister/cli/command_line.h"
+
+#include <cstring>
+#include <string_view>
+
+const char* const kUsage =
+    "usage: treevox [OPTIONS] ftp://[USER[:PASSWORD]@]HOST[:PORT][/PATH]\n"
+    "       treevox [OPTIONS] --local FOLDER\n"
+    "options:\n"
+    "  --active                 active data connections (PORT) instead of passive ones\n"
+    "  --per-folder             one LIST per folder instead of one recursive LIST -R\n"
+    "  --report tree|list|url|html|json   the report to write (default tree)\n"
+    "  --no-extended            no sizes and folder summaries in the tree report\n"
+    "  --no-files               folders only, in the tree and in list and URL reports\n"
+    "  --ascii                  ASCII connectors in the tree report\n"
+    "  --credentials            user and password in the URL and HTML reports\n"
+    "  --firewall-type N        0 (none) to 8\n"
+    "  --firewall-host H  --firewall-port P  --firewall-user U  --firewall-password W\n"
+    "  -o FILE                  write the report to FILE (GBK bytes unless --utf8)\n"
+    "  --utf8 | --raw           standard output in UTF-8 or as raw GBK bytes\n"
+    "                           (default: UTF-8 on a terminal, raw otherwise)\n";
+
+namespace {
+
+// Ports and firewall types: decimal digits only, within [low, high].
+bool ReadNumber(std::string_view text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 9) return false;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number < low || number > high) return false;
+  *value = number;
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX becomes its byte; a "%" not followed by two hex digits stays as it is.
+std::string Decode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
+  constexpr std::string_view kScheme = "ftp://";
+  if (url.size() < kScheme.size() || url.substr(0, kScheme.size()) != kScheme) {
+    *error = "not an ftp:// URL: " + std::string(url);
+    return false;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  line->path = slash == std::string_view::npos ? "" : Decode(rest.substr(slash));
+
+  std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    std::string_view userInfo = authority.substr(0, at);
+    std::size_t colon = userInfo.find(':');
+    line->user = Decode(userInfo.substr(0, colon));
+    line->password = colon == std::string_view::npos ? "" : Decode(userInfo.substr(colon + 1));
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view host = authority;
+  std::string_view port;
+  if (!host.empty() && host[0] == '[') {
+    std::size_t close = host.find(']');
+    if (close == std::string_view::npos) {
+      *error = "unclosed [ in the host of " + std::string(url);
+      return false;
+    }
+    std::string_view after = host.substr(close + 1);
+    host = host.substr(1, close - 1);
+    if (!after.empty()) {
+      if (after[0] != ':') {
+        *error = "unexpected text after the host in " + std::string(url);
+        return false;
+      }
+      port = after.substr(1);
+    }
+  } else {
+    std::size_t colon = host.rfind(':');
+    if (colon != std::string_view::npos) {
+      port = host.substr(colon + 1);
+      host = host.substr(0, colon);
+    }
+  }
+  if (host.empty()) {
+    *error = "no host in " + std::string(url);
+    return false;
+  }
+  line->host = host;
+  if (port.data() && !ReadNumber(port, 1, 65535, &line->port)) {
+    *error = "bad port in " + std::string(url);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line,
+                      std::string* error) {
+  const char* target = nullptr;
+  for (int i = 0; i < count; ++i) {
+    std::string_view option = arguments[i];
+    auto value = [&](const char** text) {
+      if (i + 1 >= count) {
+        *error = "missing value after " + std::string(option);
+        return false;
+      }
+      *text = arguments[++i];
+      return true;
+    };
+    const char* text = nullptr;
+    if (option == "--active") {
+      line->passive = false;
+    } else if (option == "--per-folder") {
+      line->recursive = false;
+    } else if (option == "--no-extended") {
+      line->extended = false;
+    } else if (option == "--no-files") {
+      line->showFiles = false;
+    } else if (option == "--ascii") {
+      line->useChineseCharacters = false;
+    } else if (option == "--credentials") {
+      line->credentials = true;
+    } else if (option == "--utf8") {
+      line->encoding = OutputEncoding::kUtf8;
+    } else if (option == "--raw") {
+      line->encoding = OutputEncoding::kRaw;
+    } else if (option == "--report") {
+      if (!value(&text)) return false;
+      std::string_view kind = text;
+      if (kind == "tree") {
+        line->report = ReportKind::kTree;
+      } else if (kind == "list") {
+        line->report = ReportKind::kList;
+      } else if (kind == "url") {
+        line->report = ReportKind::kUrl;
+      } else if (kind == "html") {
+        line->report = ReportKind::kHtml;
+      } else if (kind == "json") {
+        line->report = ReportKind::kJson;
+      } else {
+        *error = "unknown report: " + std::string(kind);
+        return false;
+      }
+    } else if (option == "--firewall-type") {
+      if (!value(&text)) return false;
+      if (!ReadNumber(text, 0, 8, &line->firewallType)) {
+        *error = "firewall type must be 0 to 8: " + std::string(text);
+        return false;
+      }
+    } else if (option == "--firewall-port") {
+      if (!value(&text)) return false;
+      if (!ReadNumber(text, 0, 65535, &line->firewallPort)) {
+        *error = "bad firewall port: " + std::string(text);
+        return false;
+      }
+    } else if (option == "--firewall-host") {
+      if (!value(&text)) return false;
+      line->firewallHost = text;
+    } else if (option == "--firewall-user") {
+      if (!value(&text)) return false;
+      line->firewallUser = text;
+    } else if (option == "--firewall-password") {
+      if (!value(&text)) return false;
+      line->firewallPassword = text;
+    } else if (option == "-o") {
+      if (!value(&text)) return false;
+      line->outputPath = text;
+    } else if (option == "--local") {
+      if (!value(&text)) return false;
+      if (target) {
+        *error = "more than one site or folder given";
+        return false;
+      }
+      line->local = true;
+      line->folder = text;
+      target = text;
+    } else if (!option.empty() && option[0] == '-') {
+      *error = "unknown option: " + std::string(option);
+      return false;
+    } else {
+      if (target) {
+        *error = "more than one site or folder given";
+        return false;
+      }
+      if (!ParseUrl(option, line, error)) return false;
+      target = arguments[i];
+    }
+  }
+  if (!target) {
+    *error = "no ftp:// URL and no --local FOLDER given";
+    return false;
+  }
+  if (line->local && line->folder.empty()) {
+    *error = "empty folder after --local";
+    return false;
+  }
+  return true;
+}
+
+std::string RemoteRootName(const CommandLine& line, std::size_t* prefixLength) {
+  std::string name = "ftp://" + line.host;
+  if (line.port != 21) name += ":" + std::to_string(line.port);
+  *prefixLength = 0;
+  const std::string& path = line.path;
+  if (path.empty()) return name;
+  std::size_t length = path.size();
+  if (path.back() == '/') --length;
+  if (path.front() == '/' && length > 0) --length;
+  *prefixLength = length;
+  if (path.front() != '/') name += '/';
+  name += path;
+  if (name.back() == '/') name.pop_back();
+  return name;
+}

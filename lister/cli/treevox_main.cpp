@@ -1,0 +1,228 @@
+// treevox: lists an FTP site or a local folder and writes one report of its tree, so that the
+// lister can run headless, scheduled or scripted. The run follows the dialog's: logon, one
+// recursive LIST (or one per folder), the listing parsed into the tree, totals, report.
+//
+// Exit status: 0 done; 1 logon or listing failed (the engine's message on standard error);
+// 2 usage error; 130 stopped by Ctrl-C (the report of what was listed is still written).
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lister/cli/command_line.h"
+#include "lister/cli/console.h"
+#include "lister/cli/console_services.h"
+#include "lister/ftp/ftp_client.h"
+#include "lister/ftp/listing_file.h"
+#include "lister/net/socket_api.h"
+#include "lister/report/delivery.h"
+#include "lister/report/gbk_text.h"
+#include "lister/report/json_report.h"
+#include "lister/report/temp_file.h"
+#include "lister/report/text_reports.h"
+#include "lister/tree/dir_tree.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;
+
+// The closing text of a stopped run that left no message of its own.
+constexpr const char* kTextStopped = "该操作被用户中止。";
+
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "treevox: %s\n", text.c_str());
+}
+
+// The one line of a failure, in the console's encoding: the engine's texts are GBK.
+void ComplainGbk(const std::string& text, bool utf8) {
+  Complain(utf8 ? GbkToUtf8(text) : text);
+}
+
+void WriteReport(DirTree& tree, const CommandLine& line, ReportFile& out, RunServices* services) {
+  TreeReportOptions options{line.showFiles, line.useChineseCharacters, line.extended};
+  auto withCredentials = [&](auto write) {
+    if (line.credentials) {
+      WithCredentials(tree, line.user, line.password, write);
+    } else {
+      write();
+    }
+  };
+  switch (line.report) {
+    case ReportKind::kTree:
+      WriteTree(tree, options, out, services);
+      break;
+    case ReportKind::kList:
+      WriteList(tree, line.showFiles, out, services);
+      break;
+    case ReportKind::kUrl:
+      withCredentials([&] { WriteUrls(tree, line.showFiles, out, services); });
+      break;
+    case ReportKind::kHtml:
+      withCredentials([&] { WriteHtmlPage(tree, out, services); });
+      break;
+    case ReportKind::kJson:
+      WriteJson(tree, out, services);
+      break;
+  }
+}
+
+// Copies the report in file to target, turned into UTF-8 line by line when utf8 is set (GBK
+// characters never hold a LF byte, so lines never split one).
+bool CopyReport(std::FILE* file, std::FILE* target, bool utf8) {
+  // The tree report's blank connector has no UTF-8 form of its own: an ideographic space.
+  GbkOptions options{true};
+  std::rewind(file);
+  char block[64 * 1024];
+  std::string pending;
+  bool good = true;
+  std::size_t got;
+  while (good && (got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (!utf8) {
+      good = std::fwrite(block, 1, got, target) == got;
+      continue;
+    }
+    pending.append(block, got);
+    std::size_t end = pending.rfind('\n');
+    if (end == std::string::npos) continue;
+    std::string text = GbkToUtf8(std::string_view(pending.data(), end + 1), options);
+    good = std::fwrite(text.data(), 1, text.size(), target) == text.size();
+    pending.erase(0, end + 1);
+  }
+  if (good && !pending.empty()) {
+    std::string text = GbkToUtf8(pending, options);
+    good = std::fwrite(text.data(), 1, text.size(), target) == text.size();
+  }
+  return good && !std::ferror(file) && std::fflush(target) == 0;
+}
+
+// Writes the report where the command line says; false when it could not be written.
+bool Deliver(DirTree& tree, const CommandLine& line, RunServices* services, bool terminalOut) {
+  bool json = line.report == ReportKind::kJson;
+  bool utf8 =
+      !json && (line.encoding == OutputEncoding::kUtf8 ||
+                (line.encoding == OutputEncoding::kAuto && line.outputPath.empty() && terminalOut));
+  std::FILE* target = stdout;
+  if (!line.outputPath.empty()) {
+    target = std::fopen(line.outputPath.c_str(), "wb");
+    if (!target) {
+      Complain("cannot write " + line.outputPath);
+      return false;
+    }
+  }
+  TempFile temp;
+  bool good = temp.Create();
+  if (good) {
+    ReportFile out(temp.File());
+    WriteReport(tree, line, out, services);
+    good = !out.Failed() && CopyReport(temp.File(), target, utf8);
+  }
+  if (target != stdout && std::fclose(target) != 0) good = false;
+  if (!good) Complain("the report could not be written completely");
+  return good;
+}
+
+// How a listing ended: the exit status so far, whether its tree is reported, and the closing
+// text (the engine's message, GBK).
+struct Outcome {
+  int status = kExitDone;
+  bool reportable = true;
+  std::string closing;
+};
+
+Outcome ListLocal(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
+  Outcome outcome;
+  if (!tree.ScanLocal(line.folder, &services)) {
+    outcome = {kExitFailed, false, "out of memory"};
+  }
+  return outcome;
+}
+
+Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
+  std::size_t prefixLength = 0;
+  std::string rootName = RemoteRootName(line, &prefixLength);
+  if (!tree.Init(rootName, prefixLength)) {
+    return {kExitFailed, false, "out of memory"};
+  }
+  services.CountShownBytes(true);
+  FtpClient client(services);
+  if (!client.Logon(line.host.c_str(), line.port, line.user.c_str(), line.password.c_str(), "",
+                    line.firewallHost.c_str(), line.firewallUser.c_str(),
+                    line.firewallPassword.c_str(), line.firewallPort, line.firewallType)) {
+    // As in the dialog, a failed (or stopped) logon gives no report.
+    return {kExitFailed, false, client.Message()};
+  }
+  TempFile listing;
+  if (listing.Create()) {
+    client.List(line.path.c_str(), listing.File(), line.passive, line.recursive, &tree);
+  }
+  Outcome outcome;
+  outcome.closing = client.Message();
+  client.Quit();
+  if (line.recursive && listing.File()) {
+    ForEachListingLine(listing.File(), [&](std::string_view piece) {
+      tree.ParseLine(piece);
+      services.PumpMessages();
+    });
+  }
+  // A listing that ended well leaves the server's closing 2xx reply as the message.
+  if (outcome.closing.empty() || outcome.closing[0] != '2') outcome.status = kExitFailed;
+  return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return kExitDone;
+    }
+  }
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc - 1, argv + 1, &line, &error)) {
+    Complain(error);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  bool terminalOut = line.outputPath.empty() && IsTerminal(stdout);
+  bool terminalErr = IsTerminal(stderr);
+  PrepareStandardOutput(terminalOut);
+
+  DirTree tree;
+  ConsoleServices services(tree, terminalErr);
+  CatchInterrupt(ConsoleServices::Interrupt);
+  Outcome outcome;
+  if (line.local) {
+    outcome = ListLocal(tree, line, services);
+  } else {
+    if (NetStartup() != 0) {
+      Complain("network start-up failed");
+      return kExitFailed;
+    }
+    outcome = ListRemote(tree, line, services);
+    NetCleanup();
+  }
+  bool stopped = services.IsCancelled();
+  if (stopped && outcome.closing.empty()) outcome.closing = kTextStopped;
+  bool written = true;
+  if (outcome.reportable) {
+    tree.ComputeTotals(tree.Root());
+    // The report of a stopped run is written in full: Ctrl-C only stopped the listing.
+    services.ResetCancel();
+    written = Deliver(tree, line, &services, terminalOut);
+  }
+  services.EndProgress();
+  if (stopped) {
+    ComplainGbk(outcome.closing, terminalErr);
+    return kExitStopped;
+  }
+  if (outcome.status != kExitDone) {
+    ComplainGbk(outcome.closing, terminalErr);
+    return outcome.status;
+  }
+  return written ? kExitDone : kExitFailed;
+}
