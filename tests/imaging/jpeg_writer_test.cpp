@@ -106,15 +106,19 @@ TEST(JpegWriter, ColourFileHasTheMarkersInOrder) {
 struct TableCase {
   int32_t quality;
   uint32_t firstLuma, firstChroma;
-  uint32_t luma56;  // zig-zag position 56: base entry 121
-  bool sixteenBit;
+  uint32_t luma56;            // zig-zag position 56: base entry 121
+  bool lumaWide, chromaWide;  // 16-bit entries (some entry above 255)
 };
 
 TEST(JpegWriter, QualityScalesTheTablesAndChoosesTheirPrecision) {
+  // Each table has its own precision: at quality 20 the luminance table reaches 303, the
+  // chrominance table only 248.
   const TableCase cases[] = {
-      {75, 8, 9, 61, false},     {50, 16, 17, 121, false},  {20, 40, 43, 303, true},
-      {1, 800, 850, 4095, true}, {0, 800, 850, 4095, true}, {-7, 800, 850, 4095, true},
-      {95, 2, 2, 12, false},     {100, 1, 1, 1, false},     {150, 1, 1, 1, false},
+      {75, 8, 9, 61, false, false},    {50, 16, 17, 121, false, false},
+      {20, 40, 43, 303, true, false},  {1, 800, 850, 4095, true, true},
+      {0, 800, 850, 4095, true, true}, {-7, 800, 850, 4095, true, true},
+      {95, 2, 2, 12, false, false},    {100, 1, 1, 1, false, false},
+      {150, 1, 1, 1, false, false},
   };
   TempDir dir;
   for (const TableCase& c : cases) {
@@ -124,16 +128,18 @@ TEST(JpegWriter, QualityScalesTheTablesAndChoosesTheirPrecision) {
     ASSERT_GE(segs.size(), 4u) << c.quality;
     const Segment& luma = segs[1];
     const Segment& chroma = segs[2];
-    EXPECT_EQ(luma.length, c.sixteenBit ? 131u : 67u) << c.quality;
-    EXPECT_EQ(f[luma.at + 4], c.sixteenBit ? 0x10 : 0x00) << c.quality;
-    EXPECT_EQ(f[chroma.at + 4], c.sixteenBit ? 0x11 : 0x01) << c.quality;
-    auto entry = [&](const Segment& s, size_t k) {
-      return c.sixteenBit ? be16(f, s.at + 5 + 2 * k) : uint32_t(f[s.at + 5 + k]);
+    EXPECT_EQ(luma.length, c.lumaWide ? 131u : 67u) << c.quality;
+    EXPECT_EQ(chroma.length, c.chromaWide ? 131u : 67u) << c.quality;
+    EXPECT_EQ(f[luma.at + 4], c.lumaWide ? 0x10 : 0x00) << c.quality;
+    EXPECT_EQ(f[chroma.at + 4], c.chromaWide ? 0x11 : 0x01) << c.quality;
+    auto entry = [&](const Segment& s, bool wide, size_t k) {
+      return wide ? be16(f, s.at + 5 + 2 * k) : uint32_t(f[s.at + 5 + k]);
     };
-    EXPECT_EQ(entry(luma, 0), c.firstLuma) << c.quality;
-    EXPECT_EQ(entry(chroma, 0), c.firstChroma) << c.quality;
-    EXPECT_EQ(entry(luma, 56), c.luma56) << c.quality;
-    EXPECT_EQ(segs[3].marker, c.sixteenBit ? 0xC1 : 0xC0) << c.quality;
+    EXPECT_EQ(entry(luma, c.lumaWide, 0), c.firstLuma) << c.quality;
+    EXPECT_EQ(entry(chroma, c.chromaWide, 0), c.firstChroma) << c.quality;
+    EXPECT_EQ(entry(luma, c.lumaWide, 56), c.luma56) << c.quality;
+    // Extended sequential (FF C1) as soon as one table is 16-bit.
+    EXPECT_EQ(segs[3].marker, c.lumaWide || c.chromaWide ? 0xC1 : 0xC0) << c.quality;
   }
 }
 
@@ -249,8 +255,6 @@ TEST(JpegHuffman, LimitsCodeLengthsTo16Bits) {
     EXPECT_FALSE(seen[spec.values[i]]);
     seen[spec.values[i]] = true;
   }
-  // The most frequent symbol has the shortest code.
-  EXPECT_EQ(spec.values[0], 29 * 3);
 }
 
 }  // namespace

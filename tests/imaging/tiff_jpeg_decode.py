@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Decodes image files with Pillow for the JPEG and TIFF writer tests.
 
 Usage: tiff_jpeg_decode.py FILE...
@@ -14,15 +14,19 @@ from PIL import Image
 def main():
     for name in sys.argv[1:]:
         try:
-            with Image
-.open(name) as im : im.load() if im.mode in("I;16", "I;16L")
-    : data,
-mode = im.tobytes("raw", "I;16"), "grey16" else
-    : data,
-      mode = im.convert("RGB").tobytes(),
-      "rgb" with open(name + ".pillow", "wb") as out
-    : out.write(data) print(name, mode, im.width, im.height) except Exception as error : #report
-          and go on with the next file print(name, "error", str(error).replace("\n", " ")) return 0
+            with Image.open(name) as im:
+                im.load()
+                if im.mode in ("I;16", "I;16L"):
+                    data, mode = im.tobytes("raw", "I;16"), "grey16"
+                else:
+                    data, mode = im.convert("RGB").tobytes(), "rgb"
+                with open(name + ".pillow", "wb") as out:
+                    out.write(data)
+                print(name, mode, im.width, im.height)
+        except Exception as error:  # report and go on with the next file
+            print(name, "error", str(error).replace("\n", " "))
+    return 0
 
-                  if __name__
-                  == "__main__" : sys.exit(main())
+
+if __name__ == "__main__":
+    sys.exit(main())
