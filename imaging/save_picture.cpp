@@ -116,8 +116,9 @@ int32_t writeFormat(int32_t format, const char* fileName, ImageDesc* image, int3
       rc = savePng(fileName, image, 0, dpi, dpi, -1);
       break;
     default:
-      // No TIFF writer in the library yet: the save fails as a failed writer does.
-      rc = kImageBadData;
+      // LZW; Group 4 for a black-and-white picture when the option is set.
+      rc = saveTiff(fileName, image,
+                    imageClass == kClassBlackWhite && options.tiffGroup4 ? 4 : 1);
       break;
   }
   freeImage(&converted);
