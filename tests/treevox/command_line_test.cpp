@@ -1,0 +1,151 @@
+#include "lister/cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> arguments, CommandLine* line, std::string* error) {
+  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), line, error);
+}
+
+TEST(ParseCommandLine, ReadsTheUrl) {
+  const struct {
+    const char* url;
+    const char* host;
+    int port;
+    const char* user;
+    const char* password;
+    const char* path;
+  } cases[] = {
+      {"ftp://example.org", "example.org", 21, "anonymous", "treevox@example.com", ""},
+      {"ftp://example.org:2121/pub/", "example.org", 2121, "anonymous", "treevox@example.com",
+       "/pub/"},
+      {"ftp://bob@h/x", "h", 21, "bob", "", "/x"},
+      {"ftp://bob:p:w@h:990", "h", 990, "bob", "p:w", ""},
+      {"ftp://me%40home:a%40b%zz@h/My%20Folder", "h", 21, "me@home", "a@b%zz", "/My Folder"},
+      {"ftp://a@b@h/", "h", 21, "a@b", "", "/"},
+      {"ftp://[::1]:2100/p", "::1", 2100, "anonymous", "treevox@example.com", "/p"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse({c.url}, &line, &error)) << c.url << ": " << error;
+    EXPECT_EQ(line.host, c.host) << c.url;
+    EXPECT_EQ(line.port, c.port) << c.url;
+    EXPECT_EQ(line.user, c.user) << c.url;
+    EXPECT_EQ(line.password, c.password) << c.url;
+    EXPECT_EQ(line.path, c.path) << c.url;
+    EXPECT_FALSE(line.local);
+  }
+}
+
+TEST(ParseCommandLine, OptionsTurnTheDialogDefaultsAround) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(Parse({"--active",
+                     "--per-folder",
+                     "--report",
+                     "url",
+                     "--no-extended",
+                     "--no-files",
+                     "--ascii",
+                     "--credentials",
+                     "--firewall-type",
+                     "8",
+                     "--firewall-host",
+                     "fw",
+                     "--firewall-port",
+                     "2021",
+                     "--firewall-user",
+                     "fu",
+                     "--firewall-password",
+                     "fp",
+                     "-o",
+                     "out.txt",
+                     "--utf8",
+                     "--local",
+                     "C:\\x"},
+                    &line, &error))
+      << error;
+  EXPECT_FALSE(line.passive);
+  EXPECT_FALSE(line.recursive);
+  EXPECT_EQ(line.report, ReportKind::kUrl);
+  EXPECT_FALSE(line.extended);
+  EXPECT_FALSE(line.showFiles);
+  EXPECT_FALSE(line.useChineseCharacters);
+  EXPECT_TRUE(line.credentials);
+  EXPECT_EQ(line.firewallType, 8);
+  EXPECT_EQ(line.firewallHost, "fw");
+  EXPECT_EQ(line.firewallPort, 2021);
+  EXPECT_EQ(line.firewallUser, "fu");
+  EXPECT_EQ(line.firewallPassword, "fp");
+  EXPECT_EQ(line.outputPath, "out.txt");
+  EXPECT_EQ(line.encoding, OutputEncoding::kUtf8);
+  EXPECT_TRUE(line.local);
+  EXPECT_EQ(line.folder, "C:\\x");
+
+  CommandLine defaults;
+  ASSERT_TRUE(Parse({"ftp://h"}, &defaults, &error));
+  EXPECT_TRUE(defaults.passive);
+  EXPECT_TRUE(defaults.recursive);
+  EXPECT_EQ(defaults.report, ReportKind::kTree);
+  EXPECT_TRUE(defaults.extended && defaults.showFiles && defaults.useChineseCharacters);
+  EXPECT_FALSE(defaults.credentials);
+  EXPECT_EQ(defaults.firewallType, 0);
+  EXPECT_EQ(defaults.encoding, OutputEncoding::kAuto);
+}
+
+TEST(ParseCommandLine, RefusesBadUsage) {
+  const std::vector<std::vector<const char*>> cases = {
+      {},
+      {"--local"},
+      {"--report", "pie", "ftp://h"},
+      {"--firewall-type", "9", "ftp://h"},
+      {"--firewall-port", "x", "ftp://h"},
+      {"http://h/"},
+      {"ftp://"},
+      {"ftp://:21/"},
+      {"ftp://h:0/"},
+      {"ftp://h:65536/"},
+      {"ftp://h:2a/"},
+      {"ftp://[::1/"},
+      {"ftp://h", "ftp://g"},
+      {"ftp://h", "--local", "x"},
+      {"--frobnicate", "ftp://h"},
+      {"ftp://h", "-o"},
+  };
+  for (const auto& arguments : cases) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(Parse(arguments, &line, &error)) << arguments.size();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(RemoteRootName, FormsTheRootAndThePrefixLengthAsTheDialogDoes) {
+  const struct {
+    int port;
+    const char* path;
+    const char* root;
+    std::size_t prefixLength;
+  } cases[] = {
+      {21, "", "ftp://host", 0},
+      {21, "/", "ftp://host", 0},
+      {2121, "/pub/", "ftp://host:2121/pub", 3},
+      {21, "/pub", "ftp://host/pub", 3},
+      {21, "/a/b c/", "ftp://host/a/b c", 5},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    line.host = "host";
+    line.port = c.port;
+    line.path = c.path;
+    std::size_t prefixLength = 99;
+    EXPECT_EQ(RemoteRootName(line, &prefixLength), c.root) << c.path;
+    EXPECT_EQ(prefixLength, c.prefixLength) << c.path;
+  }
+}
+
+}  // namespace

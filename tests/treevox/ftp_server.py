@@ -1,0 +1,39 @@
+"""A loopback FTP server for the treevox command tests (pyftpdlib).
+
+usage: ftp_server.py FOLDER [--stall-list]
+
+Prints the port it listens on, then serves FOLDER to anonymous users until killed. Names
+travel as the bytes the file system holds (GBK in these tests). With --stall-list every LIST
+is answered with 150 and then nothing, so that a client has to be stopped.
+"""
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class Handler(FTPHandler):
+    unicode_errors = "surrogateescape"
+    stall = False
+
+    def ftp_LIST(self, path):
+        if self.stall:
+            self.respond("150 Here it comes, slowly.")
+            return
+        return super().ftp_LIST(path)
+
+
+def main():
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(sys.argv[1])
+    authorizer.add_user("bob", "secret", sys.argv[1])
+    Handler.authorizer = authorizer
+    Handler.stall = "--stall-list" in sys.argv
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print(server.socket.getsockname()[1], flush=True)
+    server.serve_forever(timeout=0.1)
+
+
+if __name__ == "__main__":
+    main()
