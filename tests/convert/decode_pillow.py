@@ -3,7 +3,8 @@
 
 Usage: decode_pillow.py FILE...
 For each FILE writes FILE.pillow.rgb: the pixels as red, green, blue bytes, top row first.
-Prints one line per file: "FILE WIDTH HEIGHT" or "FILE error TEXT".
+Prints one line per file: "FILE WIDTH HEIGHT TRANSPARENCY" (the transparent index, or
+"none") or "FILE error TEXT".
 """
 import sys
 
@@ -18,7 +19,7 @@ def main():
                 rgb = im.convert("RGB")
                 with open(name + ".pillow.rgb", "wb") as out:
                     out.write(rgb.tobytes())
-                print(name, im.width, im.height)
+                print(name, im.width, im.height, im.info.get("transparency", "none"))
         except Exception as error:  # report and go on with the next file
             print(name, "error", str(error).replace("\n", " "))
     return 0

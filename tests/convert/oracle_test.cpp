@@ -59,20 +59,25 @@ std::string pillowScript() {
   return std::string(source ? source : ".") + "/tests/convert/decode_pillow.py";
 }
 
-// Runs Pillow once over all files; returns the files it failed on (with its message).
+// Runs Pillow once over all files; returns its line for each file ("FILE W H TRANSPARENCY"
+// or "FILE error TEXT").
 std::map<std::string, std::string> decodeWithPillow(const std::vector<Written>& files) {
   std::string command = "/usr/bin/python3 " + pillowScript();
   for (const Written& w : files) command += " " + w.path;
-  std::map<std::string, std::string> errors;
+  std::map<std::string, std::string> answers;
   std::istringstream lines(run(command + " 2>&1"));
   std::string line;
-  size_t seen = 0;
-  while (std::getline(lines, line)) {
-    ++seen;
-    if (line.find(" error ") != std::string::npos) errors[line.substr(0, line.find(' '))] = line;
-  }
-  if (seen != files.size()) errors["pillow"] = "answered for " + std::to_string(seen) + " files";
-  return errors;
+  while (std::getline(lines, line)) answers[line.substr(0, line.find(' '))] = line;
+  return answers;
+}
+
+// Pillow's answer must be the size and transparency expected.
+void expectPillowSaw(const std::map<std::string, std::string>& answers, const Written& w,
+                     const std::string& transparency) {
+  const auto found = answers.find(w.path);
+  ASSERT_NE(found, answers.end()) << "Pillow did not answer for " << w.path;
+  EXPECT_EQ(found->second, w.path + " " + std::to_string(w.width) + " " + std::to_string(w.height) +
+                               " " + transparency);
 }
 
 void expectPixels(const Written& w, const std::string& decodedPath, const char* decoder) {
@@ -120,9 +125,13 @@ TEST(Oracles, GifFilesDecodeToTheSourcePixels) {
     EXPECT_TRUE(message.empty()) << w.path << ": " << message;
     expectPixels(w, out, "gif2rgb");
   }
-  const auto errors = decodeWithPillow(files);
-  EXPECT_TRUE(errors.empty()) << errors.begin()->second;
-  for (const Written& w : files) expectPixels(w, w.path + ".pillow.rgb", "Pillow");
+  const auto answers = decodeWithPillow(files);
+  for (const Written& w : files) {
+    // Flag 2 (the _t files) marks index 1 transparent in a GIF89a file.
+    const bool transparent = w.path.find("_t.gif") != std::string::npos;
+    expectPillowSaw(answers, w, transparent ? "1" : "none");
+    expectPixels(w, w.path + ".pillow.rgb", "Pillow");
+  }
 }
 
 TEST(Oracles, PngFilesDecodeToTheSourcePixels) {
@@ -154,9 +163,11 @@ TEST(Oracles, PngFilesDecodeToTheSourcePixels) {
     EXPECT_TRUE(message.empty()) << w.path << ": " << message;
     expectPixels(w, out, "ImageMagick");
   }
-  const auto errors = decodeWithPillow(files);
-  EXPECT_TRUE(errors.empty()) << errors.begin()->second;
-  for (const Written& w : files) expectPixels(w, w.path + ".pillow.rgb", "Pillow");
+  const auto answers = decodeWithPillow(files);
+  for (const Written& w : files) {
+    expectPillowSaw(answers, w, "none");
+    expectPixels(w, w.path + ".pillow.rgb", "Pillow");
+  }
 }
 
 }  // namespace
