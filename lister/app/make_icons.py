@@ -1,0 +1,116 @@
+"""Draws the program's icon (treevox.ico, 16, 32 and 48 pixels) and the hand cursor
+(hand.cur, 32 pixels) used over links. Run with /usr/bin/python3 (Pillow) from this folder
+after a change; the generated files are committed beside this script."""
+import io
+import struct
+
+from PIL import Image, ImageDraw
+
+NAVY = (24, 60, 120, 255)
+GREEN = (46, 150, 72, 255)
+GOLD = (236, 176, 40, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def draw_icon(size):
+    """A folder tree: a dark tile with a white trunk and three branches ending in folders."""
+    s = size / 32.0
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle([0, 0, size - 1, size - 1], radius=max(2, int(5 * s)), fill=NAVY)
+    line = max(1, round(2 * s))
+    trunk_x = round(8 * s)
+    d.rectangle([trunk_x, round(5 * s), trunk_x + line - 1, round(25 * s) + line - 1], fill=WHITE)
+    for y, colour in ((7, GOLD), (16, GOLD), (25, GREEN)):
+        cy = round(y * s)
+        d.rectangle([trunk_x, cy, round(14 * s), cy + line - 1], fill=WHITE)
+        # A folder: a small tab over a wider body, three pixels of gap to the next one.
+        left, top = round(14 * s), cy - round(3 * s)
+        right, bottom = round(27 * s), cy + round(3 * s)
+        tab = max(1, round(1 * s))
+        d.rectangle([left, top, left + round(5 * s), top + tab], fill=colour)
+        d.rectangle([left, top + tab, right, bottom], fill=colour)
+    return image
+
+
+def write_ico(path, images):
+    entries, blobs = [], []
+    offset = 6 + 16 * len(images)
+    for image in images:
+        blob = bmp_icon(image)
+        w = image.width % 256
+        entries.append(struct.pack("<BBBBHHII", w, w, 0, 0, 1, 32, len(blob), offset))
+        offset += len(blob)
+        blobs.append(blob)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, len(images)))
+        f.writelines(entries)
+        f.writelines(blobs)
+
+
+def bmp_icon(image, bpp=32):
+    """The classic icon image: BITMAPINFOHEADER of double height, bottom-up BGRA rows, then
+    the 1-bit AND mask (rows padded to 4 bytes)."""
+    w, h = image.size
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, bpp, 0, 0, 0, 0, 0, 0)
+    px = image.load()
+    colour = bytearray()
+    for y in range(h - 1, -1, -1):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            colour += bytes((b, g, r, a))
+    stride = ((w + 31) // 32) * 4
+    mask = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(w):
+            if px[x, y][3] < 128:
+                row[x // 8] |= 0x80 >> (x % 8)
+        mask += row
+    return header + bytes(colour) + bytes(mask)
+
+
+HAND = [
+    "     XX          ",
+    "    X..X         ",
+    "    X..X         ",
+    "    X..X         ",
+    "    X..XXX       ",
+    "    X..X..XXX    ",
+    "    X..X..X..XX  ",
+    "XXX X..X..X..X.X ",
+    "X..XX........X..X",
+    "X...X...........X",
+    " X..............X",
+    "  X.............X",
+    "  X............X ",
+    "   X...........X ",
+    "   X..........X  ",
+    "    X.........X  ",
+    "    X.........X  ",
+    "    XXXXXXXXXXX  ",
+]
+
+
+def write_cursor(path):
+    """A pointing hand, 32x32, hot spot at the fingertip; black outline, white fill."""
+    image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    px = image.load()
+    for y, row in enumerate(HAND):
+        for x, c in enumerate(row):
+            if c == "X":
+                px[x + 6, y + 1] = (0, 0, 0, 255)
+            elif c == ".":
+                px[x + 6, y + 1] = (255, 255, 255, 255)
+    blob = bmp_icon(image)
+    hot_x, hot_y = 6 + 5, 1
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 2, 1))
+        f.write(struct.pack("<BBBBHHII", 32, 32, 0, 0, hot_x, hot_y, len(blob), 22))
+        f.write(blob)
+
+
+if __name__ == "__main__":
+    write_ico("treevox.ico", [draw_icon(n) for n in (16, 32, 48)])
+    write_cursor("hand.cur")
+    draw_icon(32).resize((128, 128), Image.NEAREST).save("/tmp/treevox_icon_preview.png")

@@ -1,0 +1,134 @@
+#include "lister/app/run_view.h"
+
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "lister/app/message_box.h"
+
+namespace {
+
+DWORD CALLBACK ReadFileIntoView(DWORD_PTR cookie, LPBYTE buffer, LONG want, LONG* got) {
+  auto* file = reinterpret_cast<std::FILE*>(cookie);
+  std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(want), file);
+  *got = static_cast<LONG>(count);
+  return std::ferror(file) ? 1 : 0;
+}
+
+}  // namespace
+
+RunView::RunView() : cancelEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+RunView::~RunView() {
+  if (cancelEvent_) CloseHandle(cancelEvent_);
+}
+
+void RunView::Attach(HWND dialog, HWND view) {
+  dialog_ = dialog;
+  view_ = view;
+  SendMessageA(view_, EM_EXLIMITTEXT, 0, kTextLimit);
+}
+
+void RunView::AppendLog(const char* text) {
+  if (!text) {
+    SetWindowTextA(view_, "");
+    return;
+  }
+  CHARRANGE end{-1, -1};
+  SendMessageA(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+  SendMessageA(view_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  ScrollToEnd();
+}
+
+void RunView::ScrollToEnd() {
+  RECT client;
+  GetClientRect(view_, &client);
+  auto lineTop = [this](LRESULT line) {
+    LRESULT first = SendMessageA(view_, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    POINTL point{0, 0};
+    SendMessageA(view_, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), first);
+    return point.y;
+  };
+  LRESULT last = SendMessageA(view_, EM_GETLINECOUNT, 0, 0) - 1;
+  if (last < 0 || lineTop(last) < client.bottom) return;
+  // Lines from the last one upward that start at or below the bottom; the first line of the
+  // text is never tested.
+  LPARAM below = 0;
+  for (LRESULT line = last; line > 0 && lineTop(line) >= client.bottom; --line) ++below;
+  SendMessageA(view_, EM_LINESCROLL, 0, below + 1);
+}
+
+void RunView::ShowName(const char* text) {
+  SetWindowTextA(view_, text ? text : "");
+}
+
+void RunView::ShowFileText(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) return;
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(file);
+  stream.pfnCallback = ReadFileIntoView;
+  SendMessageA(view_, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+}
+
+bool RunView::IsCancelled() {
+  if (cancelFlag_.load(std::memory_order_relaxed)) return true;
+  return cancelEvent_ && WaitForSingleObject(cancelEvent_, 0) == WAIT_OBJECT_0;
+}
+
+void RunView::PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The run is still on the stack: ask again so that the program ends once it returns.
+      PostQuitMessage(-1);
+      return;
+    }
+    if (dialog_ && IsDialogMessageA(dialog_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void RunView::RequestCancel() {
+  cancelFlag_.store(true, std::memory_order_relaxed);
+  if (cancelEvent_) SetEvent(cancelEvent_);
+}
+
+void RunView::ResetCancel() {
+  cancelFlag_.store(false, std::memory_order_relaxed);
+  if (cancelEvent_) ResetEvent(cancelEvent_);
+}
+
+void RunView::ShowMessage(const char* text) {
+  ShowMessageBox(dialog_, text, MB_OK);
+}
+
+bool RunView::ChooseSaveFile(const char* defaultExtension, const char* filter, std::string* path) {
+  return AskSaveFile(dialog_, defaultExtension, filter, path);
+}
+
+void RunView::OpenWithShell(const char* path) {
+  ShellExecuteA(dialog_, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::string RunView::Text() const {
+  int length = GetWindowTextLengthA(view_);
+  std::string raw(static_cast<std::size_t>(length) + 1, '\0');
+  raw.resize(static_cast<std::size_t>(GetWindowTextA(view_, raw.data(), length + 1)));
+  // The control may hand back its paragraph marks as a lone CR (or LF); files get CR LF.
+  std::string text;
+  text.reserve(raw.size() + raw.size() / 16);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '\r') {
+      text += "\r\n";
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      text += "\r\n";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
