@@ -8,8 +8,8 @@
 // Bit count and compression pairs decoded: 1 (any of 0..3, bits copied), 4 (0, or 2 =
 // RLE4), 8 (0, or 1 = RLE8), 16 (0 = 5-5-5, or 3 with masks: 5-6-5 when red is 0xF800 and
 // green 0x07E0, else 5-5-5), 24 (any of 0..3, bytes copied), 32 (0, or 3 with the channel
-// masks). Run-length data may not jump (escape 0, 2), overrun a row or run past the last
-// row. Top-down files are read when uncompressed and refused (-9) when run-length coded.
+// masks). Run-length data may not jump (escape 0, 2), run beyond a row's padded length
+// (pixels in the padding are dropped) or end before the last row. Top-down files are read when uncompressed and refused (-9) when run-length coded.
 // Nothing is read outside the file or written outside the target's rows and palette,
 // whatever the header says: the whole data a read needs must lie inside the file.
 
@@ -306,6 +306,12 @@ int32_t readRunLength(const BmpLayout& layout, ImageDesc& image, uint32_t rows, 
   const uint32_t fileWidth = static_cast<uint32_t>(info.biWidth);
   const uint32_t fileHeight = static_cast<uint32_t>(info.biHeight);
   const uint32_t skip = fileHeight - rows;
+  // Runs may fill the row's padding (ImageMagick codes rows to their padded length); those
+  // pixels are dropped. A run beyond the padded row is broken data.
+  const uint64_t paddedPixels =
+      (static_cast<uint64_t>(info.biBitCount) * fileWidth + 31) / 32 * 32 / info.biBitCount;
+  const uint32_t rowLimit =
+      paddedPixels > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(paddedPixels);
 
   uint8_t* buffer = static_cast<uint8_t*>(std::malloc(kChunkBytes));
   uint8_t* line = static_cast<uint8_t*>(std::calloc(columns, 1));
@@ -339,7 +345,7 @@ int32_t readRunLength(const BmpLayout& layout, ImageDesc& image, uint32_t rows, 
       break;
     }
     if (count > 0) {  // encoded run
-      if (count > fileWidth - x) {
+      if (count > rowLimit - x) {
         rc = kImageBadData;
         break;
       }
@@ -354,7 +360,7 @@ int32_t readRunLength(const BmpLayout& layout, ImageDesc& image, uint32_t rows, 
     } else if (value == 2) {  // position jump: not accepted
       rc = kImageBadData;
     } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
-      if (value > fileWidth - x) {
+      if (value > rowLimit - x) {
         rc = kImageBadData;
         break;
       }

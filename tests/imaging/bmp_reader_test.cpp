@@ -327,8 +327,9 @@ TEST_F(BmpReader, RunLengthData) {
   };
   const Case broken[] = {
       {"position jump", {0, 2, 1, 1, 0, 1}},
-      {"encoded run past the row", {7, 1, 0, 1}},
-      {"absolute run past the row", {2, 1, 0, 5, 1, 2, 3, 4, 5, 0}},
+      // Rows of 6 pixels are padded to 8: runs may reach 8, not 9.
+      {"encoded run past the padded row", {9, 1, 0, 1}},
+      {"absolute run past the padded row", {4, 1, 0, 5, 1, 2, 3, 4, 5, 0}},
       {"ends before the last row", {6, 1, 0, 0}},
       {"ends inside an absolute run", {0, 4, 1, 2}},
   };
@@ -338,6 +339,13 @@ TEST_F(BmpReader, RunLengthData) {
     s.pixels = c.data;
     EXPECT_EQ(load(makeBmp(s), 6, 2, 8), -9);
   }
+  // A run into the padding (as ImageMagick writes) is accepted and its extra pixels dropped.
+  BmpSpec padded = rle8;
+  padded.pixels = {8, 5, 0, 0, 6, 2, 0, 1};
+  ASSERT_EQ(load(makeBmp(padded), 6, 2, 8), 0);
+  EXPECT_EQ(imageRow(image_, 1)[5], 5);
+  EXPECT_EQ(imageRow(image_, 0)[0], 2);
+
   BmpSpec topDown = rle8;
   topDown.height = -2;
   EXPECT_EQ(load(makeBmp(topDown), 6, 2, 8), -9);
