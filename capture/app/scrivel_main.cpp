@@ -1,41 +1,125 @@
-// Scrivel Pro: the screen-capture program. For now its main window only; "-m" anywhere on the
-// command line starts it hidden.
+// Scrivel Pro: the screen-capture program. It lives behind a tray icon and wakes on its
+// hot keys; "-m" anywhere on the command line (or any show command other than
+// SW_SHOWNORMAL) starts it with the main window hidden. A second start shows the running
+// copy's window and ends.
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <cstdlib>
 #include <cstring>
+
+#include "capture/app/app_state.h"
+#include "capture/app/main_window.h"
+#include "capture/app/resource.h"
+#include "capture/app/show_message.h"
+#include "capture/grab/capture_engine.h"
+#include "imaging/colour_tables.h"
+#include "imaging/save_picture.h"
+
+AppState app;
 
 namespace {
 
-constexpr char kWindowClass[] = "ScrivelProMainWnd";
+constexpr int kPaletteEntries = 256;
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+void SetProgramPaths() {
+  char path[MAX_PATH] = {};
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) path[0] = '\0';
+  if (char* slash = std::strrchr(path, '\\')) slash[1] = '\0';
+  size_t used = std::strlen(path);
+  if (used > 0 && path[used - 1] != '\\' && used + 1 < sizeof path) std::strcat(path, "\\");
+  lstrcpynA(app.programDir, path, sizeof app.programDir);
+  lstrcpyA(app.helpPath, app.programDir);
+  lstrcatA(app.helpPath, "Scrivel.hlp");
+  lstrcpyA(app.iniPath, app.programDir);
+  lstrcatA(app.iniPath, "Scrivel.ini");
+}
+
+void CreateFonts() {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  app.messageFont = CreateFontIndirectA(&metrics.lfMessageFont);
+  LOGFONTA bold = metrics.lfMessageFont;
+  bold.lfWeight = FW_BOLD;
+  app.boldMessageFont = CreateFontIndirectA(&bold);
+  app.menuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+}
+
+// A running copy is trusted only through the marker in its window.
+bool IsRunningInstance(HWND window) {
+  return window && IsWindow(window) && GetWindowLongPtrA(window, GWLP_USERDATA) == INSTANCE_MARKER;
+}
+
+void ReportSaveMessage(const char* text) {
+  ShowMessageText(text, MB_OK | MB_ICONERROR);
+}
+
+void Shutdown() {
+  app.mainWindow = nullptr;
+  SaveAllSettings();
+  app.captureHotKey.Detach();
+  app.showHotKey.Detach();
+  OleUninitialize();
+  DeleteObject(app.messageFont);
+  DeleteObject(app.boldMessageFont);
+  DeleteObject(app.menuFont);
+  if (app.trayMenuResource) DestroyMenu(app.trayMenuResource);
+  std::free(app.sharedPalette);
+  app.sharedPalette = nullptr;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&windowClass)) return 1;
+  app.instance = instance;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  app.sharedPalette = static_cast<LOGPALETTE*>(
+      std::calloc(1, sizeof(LOGPALETTE) + (kPaletteEntries - 1) * sizeof(PALETTEENTRY)));
+  if (!app.sharedPalette) return 0;
+  app.sharedPalette->palVersion = 0x300;
+  app.sharedPalette->palNumEntries = kPaletteEntries;
+  nearestTable16();
+  nearestTable256();
+  app.wheelMessage = RegisterWindowMessageA("MSWHEEL_ROLLMSG");
+  SetProgramPaths();
+  CreateFonts();
+  SetSaveMessageHook(ReportSaveMessage);
+  if (!RegisterOverlayClass(instance)) return 0;
+  app.trayMenuResource = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_TRAY));
+  app.trayMenu = GetSubMenu(app.trayMenuResource, 0);
+  SetMenuDefaultItem(app.trayMenu, 1, TRUE);
 
-  HWND window = CreateWindowExA(0, kWindowClass, "Scrivel Pro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 480, 320, nullptr, nullptr, instance, nullptr);
-  if (!window) return 1;
-  if (!std::strstr(commandLine, "-m")) ShowWindow(window, showCommand);
+  HWND running = nullptr;
+  LoadSettings(&app.settings, app.iniPath, &running);
+  if (IsRunningInstance(running)) {
+    ShowWindow(running, SW_SHOWNORMAL);
+    SetForegroundWindow(running);
+    return 0;
+  }
+
+  OleInitialize(nullptr);
+  app.startHidden = showCommand != SW_SHOWNORMAL || std::strstr(commandLine, "-m") != nullptr;
+  HWND window = CreateMainWindow();
+  if (!window) {
+    Shutdown();
+    return 0;
+  }
+  SetWindowLongPtrA(window, GWLP_USERDATA, INSTANCE_MARKER);
+  WriteInstanceHandle(window);
+  HMENU systemMenu = GetSystemMenu(window, FALSE);
+  AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(systemMenu, MF_STRING, IDC_EXIT, "退出 Scrivel Pro");
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (app.mainWindow && IsDialogMessageA(app.mainWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  return static_cast<int>(message.wParam);
+  Shutdown();
+  return 0;
 }

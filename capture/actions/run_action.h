@@ -1,0 +1,10 @@
+#pragma once
+// The actions run on a new picture: the one whose letter was typed during the selection,
+// else the default action, else none (the main window then opens on its Actions tab).
+// Results: 0 done, 1 no picture, -1 cancelled or failed, other values failed; any message
+// has already been shown.
+#include <cstdint>
+
+void RunAction(char letter);
+int32_t SaveAs();
+int32_t SaveNext();

@@ -1,0 +1,111 @@
+// Saving a picture: under a name the user picks (Save As) or under the next number of the
+// continuous-saving series. The format follows the file name's extension.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "capture/actions/run_action.h"
+#include "capture/actions/series_name.h"
+#include "capture/app/app_state.h"
+#include "capture/app/resource.h"
+#include "capture/app/show_message.h"
+#include "capture/grab/capture_engine.h"
+#include "imaging/save_picture.h"
+
+namespace {
+
+// Pairs of description and pattern, each ending in a zero, the list in two.
+constexpr char kSaveFilters[] =
+    "所有支持的格式       \0*.bmp;*.gif;*.jpg;*.png;*.tif\0"
+    "BMP\0*.bmp\0GIF\0*.gif\0JPG\0*.jpg\0PNG\0*.png\0TIF\0*.tif\0";
+// The Save As dialog's name buffer.
+constexpr DWORD kSaveNameBytes = 520;
+
+// Resolution of saved pictures from the configured monitor size: pixels per metre, 0 when
+// the size is unknown.
+void SetPictureResolution() {
+  MonitorSizeRow row = MonitorRow(app.settings, app.settings.MonitorSize);
+  int32_t x = 0;
+  int32_t y = 0;
+  if (row.width > 0.0f && row.height > 0.0f) {
+    x = static_cast<int32_t>(static_cast<double>(capture.screenWidth) * 100.0 / row.width);
+    y = static_cast<int32_t>(static_cast<double>(capture.screenHeight) * 100.0 / row.height);
+  }
+  capture.dib.header->biXPelsPerMeter = x;
+  capture.dib.header->biYPelsPerMeter = y;
+}
+
+int32_t SaveTo(const char* path) {
+  SetPictureResolution();
+  SaveOptions options{app.settings.JPGQuality, app.settings.TIFCompression == 1};
+  int32_t result = SavePicture(&capture.dib, path, options);
+  if (result != 0) ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
+  return result;
+}
+
+// The largest number of the series in `folder`, 0 when it has none yet.
+int64_t LargestSeriesNumber(const std::string& folder, const std::string& base) {
+  int64_t largest = 0;
+  std::string pattern = folder + "\\" + base + "*.*";
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    int64_t number = SeriesNumber(found.cFileName, base);
+    if (number > largest) largest = number;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return largest;
+}
+
+}  // namespace
+
+int32_t SaveAs() {
+  if (!HavePicture()) return 1;
+  char name[kSaveNameBytes] = {};
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = app.mainWindow;
+  dialog.lpstrFilter = kSaveFilters;
+  dialog.nFilterIndex = static_cast<DWORD>(app.settings.saveAsFilterIndex);
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = sizeof name;
+  dialog.lpstrInitialDir =
+      app.settings.SaveAsDefaultPath[0] ? app.settings.SaveAsDefaultPath : nullptr;
+  dialog.lpstrDefExt = "bmp";
+  dialog.Flags =
+      OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameA(&dialog)) return -1;
+  app.settings.saveAsFilterIndex = static_cast<int32_t>(dialog.nFilterIndex);
+  if (dialog.nFileOffset < sizeof app.settings.SaveAsDefaultPath) {
+    std::memcpy(app.settings.SaveAsDefaultPath, name, dialog.nFileOffset);
+    app.settings.SaveAsDefaultPath[dialog.nFileOffset] = '\0';
+  }
+  return SaveTo(name);
+}
+
+int32_t SaveNext() {
+  if (!HavePicture()) return 1;
+  std::string folder;
+  std::string base;
+  std::string extension;
+  if (!SplitSeriesPath(app.settings.SavePath, app.programDir, &folder, &base, &extension)) {
+    ShowMessage(IDS_NO_SERIES_NAME, MB_OK | MB_ICONERROR);
+    return -1;
+  }
+  // Numbers past 9999 get more digits; a name that exists all the same (a file of another
+  // series, or one that appeared meanwhile) is passed over, never overwritten.
+  int64_t number = LargestSeriesNumber(folder, base) + 1;
+  std::string path = SeriesFileName(folder, base, number, extension);
+  while (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    path = SeriesFileName(folder, base, ++number, extension);
+  }
+  if (path.size() >= MAX_PATH) {
+    ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
+    return -1;
+  }
+  return SaveTo(path.c_str());
+}

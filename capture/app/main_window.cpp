@@ -1,0 +1,310 @@
+#include "capture/app/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "capture/app/about_box.h"
+#include "capture/app/app_state.h"
+#include "capture/app/pages.h"
+#include "capture/app/resource.h"
+#include "capture/app/show_message.h"
+#include "capture/grab/capture_engine.h"
+
+namespace {
+
+constexpr UINT_PTR kMinuteTimer = 4096;
+constexpr UINT kMinuteMs = 60000;
+constexpr UINT kTrayIconId = 1025;
+
+struct PageRow {
+  const char* text;
+  int image;
+  int resource;
+  DLGPROC proc;
+};
+
+const PageRow kPages[kPageCount] = {
+    {"动作 ", 0, IDD_PAGE_ACTIONS, ActionsPageProc},
+    {"选项 ", 1, IDD_PAGE_OPTIONS, OptionsPageProc},
+    {"抓取 ", 9, IDD_PAGE_CAPTURE, BasicPageProc},
+    {"保存 ", 6, IDD_PAGE_SAVE, BasicPageProc},
+    {"发送 ", 10, IDD_PAGE_SEND, BasicPageProc},
+    {"打印 ", 3, IDD_PAGE_PRINT, BasicPageProc},
+};
+
+WNDPROC tabsOldProc = nullptr;
+HIMAGELIST images = nullptr;
+
+// The tab control takes the arrow keys only, so that Tab and Enter keep moving through
+// the dialog.
+LRESULT CALLBACK TabsProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return DLGC_WANTARROWS;
+  return CallWindowProcA(tabsOldProc, tabs, message, wParam, lParam);
+}
+
+void CommitCurrentPage() {
+  SendMessageA(app.pages[app.currentTab], WM_PAGECOMMIT, 0, 0);
+}
+
+void SetResult(HWND window, LONG_PTR result) {
+  SetWindowLongPtrA(window, DWLP_MSGRESULT, result);
+}
+
+void BuildTabs(HWND window) {
+  app.tabs = GetDlgItem(window, IDC_TABS);
+  tabsOldProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(app.tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabsProc)));
+  images = ImageList_LoadImageA(app.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0, RGB(255, 0, 255),
+                                IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  SendMessageA(app.tabs, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
+  for (int i = 0; i < kPageCount; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
+    item.pszText = const_cast<char*>(kPages[i].text);
+    item.iImage = kPages[i].image;
+    SendMessageA(app.tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  for (int i = 0; i < kPageCount; ++i) {
+    app.pages[i] = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(kPages[i].resource), window,
+                                      kPages[i].proc, 0);
+  }
+}
+
+void OnInitDialog(HWND window) {
+  app.mainWindow = window;
+  SetClassLongPtrA(
+      window, GCLP_HICON,
+      reinterpret_cast<LONG_PTR>(LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_SCRIVEL))));
+  SetTrayIcon(app.settings.TrayIcon == 1);
+  SetTimer(window, kMinuteTimer, kMinuteMs, nullptr);
+  BuildTabs(window);
+  app.currentTab = 0;
+  SendMessageA(app.tabs, TCM_SETCURSEL, 0, 0);
+  SendMessageA(app.pages[0], WM_PAGELOAD, 0, 0);
+  ShowWindow(app.pages[0], SW_SHOW);
+  PostMessageA(window, WM_SHOWPAGE, 0, app.startHidden ? -2 : 0);
+  RegisterAppHotKeys(true);
+}
+
+void OnCaptureTrigger(HWND window) {
+  if (!ConfirmDiscard()) return;
+  if (!IsWindowVisible(window)) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    StartCapture();
+    return;
+  }
+  if (!ShowMainWindow(-2)) return;
+  // Let the screen repaint where the window was before the capture starts.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+  PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+}
+
+void ExitProgram(HWND window) {
+  CommitCurrentPage();
+  if (!ConfirmDiscard()) return;
+  StoreHotKeys();
+  ReleaseImages();
+  DestroyWindow(window);
+  PostQuitMessage(0);
+}
+
+void OnCommand(HWND window, int id) {
+  switch (id) {
+    case IDC_NEW:
+      CommitCurrentPage();
+      if (app.pageInvalid) return;
+      if (app.currentTab == 3) {
+        SendMessageA(app.pages[0], WM_COMMAND, IDC_SAVE_AS, 0);
+      } else if (app.currentTab <= 2) {
+        PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+      }
+      return;
+    case IDC_ABOUT:
+      ShowAboutBox(window);
+      return;
+    case IDC_HIDE:
+    case IDCANCEL:
+      SaveAllSettings();
+      ShowMainWindow(-2);
+      return;
+    case IDC_EXIT:
+      ExitProgram(window);
+      return;
+    case IDM_OPEN:
+      ShowMainWindow(-1);
+      return;
+    case IDM_CAPTURE_NOW:
+      PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void OnTrayNotify(HWND window, LPARAM mouse) {
+  if (mouse == WM_LBUTTONDOWN || mouse == WM_LBUTTONDBLCLK) {
+    PostMessageA(window, WM_HOTKEY, HOTKEY_SHOW, 0);
+  } else if (mouse == WM_RBUTTONDOWN) {
+    POINT at{};
+    GetCursorPos(&at);
+    SetForegroundWindow(window);
+    TrackPopupMenuEx(app.trayMenu, 0, at.x, at.y, window, nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);  // lets the menu close when the user clicks elsewhere
+  }
+}
+
+void OnMinuteTimer(HWND window) {
+  if (app.settings.Timer == 0 || IsWindowVisible(window) || OverlayVisible()) return;
+  if (++app.timerCount >= app.settings.Minutes) {
+    SendMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+    app.timerCount = 0;
+  }
+}
+
+INT_PTR OnNotify(HWND window, const NMHDR* header) {
+  if (header->idFrom != IDC_TABS) return FALSE;
+  if (header->code == TCN_SELCHANGING) {
+    CommitCurrentPage();
+    SetResult(window, app.pageInvalid ? TRUE : FALSE);
+    return TRUE;
+  }
+  if (header->code == TCN_SELCHANGE) {
+    ShowMainWindow(static_cast<int>(SendMessageA(app.tabs, TCM_GETCURSEL, 0, 0)));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void OnDestroy() {
+  SaveAllSettings();
+  CloseOverlay();
+  SetTrayIcon(false);
+  if (images) ImageList_Destroy(images);
+  images = nullptr;
+}
+
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(window);
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(window, LOWORD(wParam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if (wParam == IDC_EXIT) {
+        ExitProgram(window);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_HOTKEY:
+      if (wParam == HOTKEY_CAPTURE) OnCaptureTrigger(window);
+      if (wParam == HOTKEY_SHOW) ShowMainWindow(-1);
+      return TRUE;
+    case WM_TRAYNOTIFY:
+      OnTrayNotify(window, lParam);
+      return TRUE;
+    case WM_SHOWPAGE:
+      ShowMainWindow(static_cast<int>(lParam));
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kMinuteTimer) OnMinuteTimer(window);
+      return TRUE;
+    case WM_NOTIFY:
+      return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CLOSE:
+      if (IsWindowVisible(window)) return FALSE;  // the dialog turns it into Cancel: hide
+      SaveAllSettings();
+      DestroyWindow(window);
+      PostQuitMessage(0);
+      return TRUE;
+    case WM_QUERYENDSESSION:
+      SaveAllSettings();
+      DestroyWindow(window);
+      PostQuitMessage(0);
+      SetResult(window, TRUE);
+      return TRUE;
+    case WM_DESTROY:
+      OnDestroy();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+HWND CreateMainWindow() {
+  return CreateDialogParamA(app.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+}
+
+bool ShowMainWindow(int n) {
+  if (n < -2 || n >= kPageCount) n = -1;
+  CommitCurrentPage();
+  SendMessageA(app.tabs, TCM_SETCURSEL, app.currentTab, 0);
+  if (app.pageInvalid) return false;
+  if (n == -2) {
+    SaveAllSettings();
+    ShowWindow(app.mainWindow, SW_HIDE);
+    return true;
+  }
+  ShowWindow(app.mainWindow, SW_SHOWNORMAL);
+  SetForegroundWindow(app.mainWindow);
+  if (n == -1) return true;
+  SendMessageA(app.tabs, TCM_SETCURSEL, n, 0);
+  SetFocus(app.tabs);
+  ShowWindow(app.pages[app.currentTab], SW_HIDE);
+  SendMessageA(app.pages[n], WM_PAGELOAD, 0, 0);
+  ShowWindow(app.pages[n], SW_SHOW);
+  app.currentTab = n;
+  return true;
+}
+
+bool ConfirmDiscard() {
+  if (app.imagePending && HavePicture()) {
+    if (ShowMessage(IDS_DISCARD_PICTURE, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) return false;
+  }
+  app.imagePending = false;
+  return true;
+}
+
+bool RegisterAppHotKeys(bool report) {
+  SetFocus(app.mainWindow);
+  struct {
+    HotKeyEntry* entry;
+    int32_t value;
+    UINT failure;
+  } keys[] = {{&app.captureHotKey, app.settings.HotKeyCapture, IDS_HOTKEY_CAPTURE_FAILED},
+              {&app.showHotKey, app.settings.HotKeyScrivel, IDS_HOTKEY_SHOW_FAILED}};
+  for (auto& key : keys) {
+    key.entry->SetOwnerAndValue(app.mainWindow, static_cast<uint16_t>(key.value));
+    if (report && !key.entry->Register()) {
+      ShowMessage(key.failure, MB_OK | MB_ICONEXCLAMATION);
+      PostMessageA(app.mainWindow, WM_SHOWPAGE, 0, 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+void StoreHotKeys() {
+  app.settings.HotKeyCapture = app.captureHotKey.Value();
+  app.settings.HotKeyScrivel = app.showHotKey.Value();
+}
+
+void SetTrayIcon(bool on) {
+  NOTIFYICONDATAA icon{};
+  icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  icon.hWnd = app.mainWindow;
+  icon.uID = kTrayIconId;
+  icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  icon.uCallbackMessage = WM_TRAYNOTIFY;
+  icon.hIcon = LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_SCRIVEL));
+  lstrcpynA(icon.szTip, "Scrivel Pro", sizeof icon.szTip);
+  Shell_NotifyIconA(on ? NIM_ADD : NIM_DELETE, &icon);
+}
+
+void SaveAllSettings() {
+  SaveSettings(app.settings, app.programDir, app.mainWindow);
+}

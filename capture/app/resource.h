@@ -1,0 +1,67 @@
+#pragma once
+// Identifiers of Scrivel's resources and controls, shared by the resource script and the code.
+
+// Dialogs: the main window and its six tab pages.
+#define IDD_MAIN 101
+#define IDD_PAGE_ACTIONS 102
+#define IDD_PAGE_SEND 104
+#define IDD_PAGE_PRINT 105
+#define IDD_PAGE_OPTIONS 116
+#define IDD_PAGE_SAVE 117
+#define IDD_PAGE_CAPTURE 118
+
+// Program icon, tray menu, tab and button images, capture sound.
+#define IDI_SCRIVEL 201
+#define IDM_TRAY 202
+#define IDB_IMAGES 203
+#define IDW_CAPTURE_SOUND 122
+
+// Main window.
+#define IDC_TABS 1001
+#define IDC_NEW 1002
+#define IDC_EXIT 1003
+#define IDC_HIDE 1004
+#define IDC_ABOUT 1103
+
+// Actions page.
+#define IDC_PREVIEW 1005
+#define IDC_ADJUST 1006
+#define IDC_SAVE_AS 1007
+#define IDC_COPY 1008
+#define IDC_EDIT 1009
+#define IDC_PRINT 1010
+#define IDC_SAVE_NEXT 1077
+#define IDC_AUTO_TRIM 1079
+#define IDC_COLOUR_MODE_LABEL 1058
+#define IDC_SIZE_LABEL 1059
+
+// Options page.
+#define IDC_AUTO_START 1015
+#define IDC_TRAY_ICON 1019
+#define IDC_HOTKEY_SHOW 1020
+#define IDC_HOTKEY_CAPTURE 1021
+#define IDC_AUTO_HIDE 1027
+#define IDC_MONITOR_LIST 1041
+#define IDC_MONITOR_WIDTH 1065
+#define IDC_MONITOR_HEIGHT 1067
+#define IDC_CAPTURE_SOUND 1093
+#define IDC_UNITS_CM 1099
+#define IDC_UNITS_INCH 1100
+#define IDC_WIDTH_LABEL 1104
+#define IDC_HEIGHT_LABEL 1105
+#define IDC_WIDTH_UNIT 1228
+#define IDC_HEIGHT_UNIT 1239
+
+// Tray menu commands.
+#define IDM_OPEN 40001
+#define IDM_CAPTURE_NOW 40003
+
+// String table: the texts ShowMessage shows.
+#define IDS_HOTKEY_CAPTURE_FAILED 1
+#define IDS_HOTKEY_SHOW_FAILED 2
+#define IDS_CANNOT_CREATE 3
+#define IDS_WRITE_ERROR 4
+#define IDS_NO_SERIES_NAME 11
+#define IDS_INVALID_NUMBER 12
+#define IDS_DISCARD_PICTURE 13
+#define IDS_NOT_SAVED 15

@@ -1,0 +1,389 @@
+// The selection overlay "ScrivelProCaptureWnd": a topmost window over the whole screen that
+// shows the frozen screen and the selection feedback on it: the dotted rubber band of the
+// rectangle mode, the 5-pixel inverted frame round the window under the mouse in the window
+// mode, and the size read-out. The right button or the wheel switches between the two
+// modes; a lower-case action letter picks the action; Escape cancels.
+#include <windows.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "capture/app/app_state.h"
+#include "capture/grab/capture_engine.h"
+#include "capture/grab/readout_box.h"
+
+namespace {
+
+constexpr char kOverlayClass[] = "ScrivelProCaptureWnd";
+constexpr UINT WM_OVERLAY_FOCUS = WM_USER + 1;
+constexpr int kFrameThickness = 5;
+const RECT kNoAnchor = {-1, -1, -1, -1};
+const RECT kNoHighlight = {-10, -10, -10, -10};
+
+struct OverlayState {
+  RECT anchorRect;  // mode 0: (x0, y0) where the drag began, (x1, y1) the mouse
+  bool dragging;
+  RECT highlightRect;  // mode 1: the framed window
+  bool bandShown;
+  bool boxShown;
+  RECT box;
+  char boxText[32];
+};
+
+OverlayState overlay;
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT Normalised(const RECT& r) {
+  RECT n = r;
+  if (n.left > n.right) std::swap(n.left, n.right);
+  if (n.top > n.bottom) std::swap(n.top, n.bottom);
+  return n;
+}
+
+bool HaveHighlight() {
+  return !SameRect(overlay.highlightRect, kNoHighlight);
+}
+
+void InvertFrame(HDC dc, const RECT& r) {
+  int width = r.right - r.left;
+  int height = r.bottom - r.top;
+  PatBlt(dc, r.left, r.top, kFrameThickness, height, DSTINVERT);
+  PatBlt(dc, r.right - kFrameThickness, r.top, kFrameThickness, height, DSTINVERT);
+  PatBlt(dc, r.left + kFrameThickness, r.top, width - 2 * kFrameThickness, kFrameThickness,
+         DSTINVERT);
+  PatBlt(dc, r.left + kFrameThickness, r.bottom - kFrameThickness, width - 2 * kFrameThickness,
+         kFrameThickness, DSTINVERT);
+}
+
+void DrawBox(HDC dc) {
+  RECT box = overlay.box;
+  FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
+  HGDIOBJ oldFont = SelectObject(dc, app.messageFont);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  DrawTextA(dc, overlay.boxText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+}
+
+// Everything the overlay shows, drawn over the frozen screen into `dc`.
+void DrawFeedback(HDC dc) {
+  if (overlay.bandShown) {
+    RECT band = capture.selection;
+    band.right += 1;  // both corner pixels inside the dotted frame
+    band.bottom += 1;
+    DrawFocusRect(dc, &band);
+  }
+  if (HaveHighlight()) InvertFrame(dc, overlay.highlightRect);
+  if (overlay.boxShown) DrawBox(dc);
+}
+
+RECT FeedbackBounds() {
+  RECT bounds{};
+  if (overlay.bandShown) {
+    RECT band = {capture.selection.left, capture.selection.top, capture.selection.right + 1,
+                 capture.selection.bottom + 1};
+    UnionRect(&bounds, &bounds, &band);
+  }
+  if (HaveHighlight()) UnionRect(&bounds, &bounds, &overlay.highlightRect);
+  if (overlay.boxShown) UnionRect(&bounds, &bounds, &overlay.box);
+  return bounds;
+}
+
+// Repaints where the feedback was and where it is after `change`.
+template <typename Change>
+void UpdateFeedback(HWND window, Change change) {
+  RECT before = FeedbackBounds();
+  change();
+  RECT after = FeedbackBounds();
+  InvalidateRect(window, &before, FALSE);
+  InvalidateRect(window, &after, FALSE);
+  UpdateWindow(window);
+}
+
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const RECT& area = paint.rcPaint;
+  int width = area.right - area.left;
+  int height = area.bottom - area.top;
+  if (width > 0 && height > 0 && capture.frozenDC) {
+    // Composed off screen, so the feedback never flickers.
+    HDC buffer = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    if (buffer && bitmap) {
+      HGDIOBJ old = SelectObject(buffer, bitmap);
+      BitBlt(buffer, 0, 0, width, height, capture.frozenDC, area.left, area.top, SRCCOPY);
+      SetViewportOrgEx(buffer, -area.left, -area.top, nullptr);
+      DrawFeedback(buffer);
+      SetViewportOrgEx(buffer, 0, 0, nullptr);
+      BitBlt(dc, area.left, area.top, width, height, buffer, 0, 0, SRCCOPY);
+      SelectObject(buffer, old);
+    } else {
+      BitBlt(dc, area.left, area.top, width, height, capture.frozenDC, area.left, area.top,
+             SRCCOPY);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (buffer) DeleteDC(buffer);
+  }
+  EndPaint(window, &paint);
+}
+
+// The read-out for `r` (inclusive), placed by the corner rule.
+void ShowBoxFor(HWND window, const RECT& r) {
+  std::snprintf(overlay.boxText, sizeof overlay.boxText, "%ld x %ld", r.right - r.left + 1L,
+                r.bottom - r.top + 1L);
+  HDC dc = GetDC(window);
+  HGDIOBJ oldFont = SelectObject(dc, app.messageFont);
+  RECT text{};
+  DrawTextA(dc, overlay.boxText, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  ReleaseDC(window, dc);
+  int32_t w = text.right - text.left + 11;
+  int32_t h = text.bottom - text.top + 8;
+  int32_t dx = overlay.anchorRect.right - overlay.anchorRect.left;
+  int32_t dy = overlay.anchorRect.bottom - overlay.anchorRect.top;
+  ReadoutPlace at = PlaceReadout(r.left, r.top, r.right, r.bottom, capture.screenWidth,
+                                 capture.screenHeight, w, h, dx, dy);
+  overlay.box = {at.x, at.y, at.x + w, at.y + h};
+  overlay.boxShown = true;
+}
+
+void SetAnchor(HWND window, const RECT& anchor) {
+  UpdateFeedback(window, [&] {
+    overlay.anchorRect = anchor;
+    capture.selection = Normalised(anchor);
+    overlay.bandShown = true;
+    ShowBoxFor(window, capture.selection);
+  });
+}
+
+void ClampToScreen(RECT* r) {
+  if (r->left < 0) r->left = 0;
+  if (r->top < 0) r->top = 0;
+  if (r->right > capture.screenWidth) r->right = capture.screenWidth;
+  if (r->bottom > capture.screenHeight) r->bottom = capture.screenHeight;
+}
+
+void Frame(HWND window, RECT r) {
+  ClampToScreen(&r);
+  if (SameRect(r, overlay.highlightRect)) return;
+  UpdateFeedback(window, [&] {
+    overlay.highlightRect = r;
+    capture.selection = r;
+    RECT inclusive = {r.left, r.top, r.right - 1, r.bottom - 1};
+    ShowBoxFor(window, inclusive);
+  });
+}
+
+// The visible window under the mouse, descending into its visible children.
+HWND WindowUnderMouse(HWND self) {
+  POINT at{};
+  GetCursorPos(&at);
+  HWND found = nullptr;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    if (w == self || !IsWindowVisible(w) || !GetWindowRect(w, &r) || !PtInRect(&r, at)) continue;
+    found = w;
+    break;
+  }
+  if (!found) return nullptr;
+  for (;;) {
+    POINT client = at;
+    ScreenToClient(found, &client);
+    // Hidden children (the other pages of a tabbed dialog) are not what the user sees.
+    HWND child = ChildWindowFromPointEx(found, client, CWP_SKIPINVISIBLE);
+    if (!child || child == found) return found;
+    found = child;
+  }
+}
+
+void FrameWindowUnderMouse(HWND window) {
+  HWND target = WindowUnderMouse(window);
+  RECT r{};
+  if (target && GetWindowRect(target, &r)) Frame(window, r);
+}
+
+void ClearHighlight(HWND window) {
+  UpdateFeedback(window, [] {
+    overlay.highlightRect = kNoHighlight;
+    overlay.boxShown = false;
+  });
+}
+
+void Grab(HWND window) {
+  ReleaseCapture();
+  overlay.bandShown = false;
+  overlay.boxShown = false;
+  GrabSelection();
+  FinishCapture();
+  (void)window;
+}
+
+void OnLeftButtonUp(HWND window) {
+  switch (app.settings.CaptureMode) {
+    case kModeRectangle:
+      if (overlay.anchorRect.left < 0 && !overlay.dragging) return;  // no press seen yet
+      overlay.dragging = true;
+      // A press without a move is no rectangle yet: the next click completes it.
+      if (capture.selection.left == capture.selection.right &&
+          capture.selection.top == capture.selection.bottom) {
+        return;
+      }
+      overlay.dragging = false;
+      Grab(window);
+      return;
+    case kModeWindow:
+      // A click before the mouse moved frames the window under it first.
+      if (!HaveHighlight()) FrameWindowUnderMouse(window);
+      if (HaveHighlight()) Grab(window);
+      return;
+    default:
+      Grab(window);
+      return;
+  }
+}
+
+void OnLeftButtonDown(HWND window, int x, int y) {
+  if (app.settings.CaptureMode != kModeRectangle) return;
+  if (overlay.dragging) {
+    OnLeftButtonUp(window);
+    return;
+  }
+  SetCapture(window);
+  SetAnchor(window, RECT{x, y, x, y});
+  overlay.dragging = true;
+}
+
+void OnMouseMove(HWND window, int x, int y) {
+  if (app.settings.CaptureMode == kModeRectangle) {
+    if (overlay.dragging) {
+      SetAnchor(window, RECT{overlay.anchorRect.left, overlay.anchorRect.top, x, y});
+    }
+  } else if (app.settings.CaptureMode == kModeWindow) {
+    FrameWindowUnderMouse(window);
+  }
+}
+
+// The right button and the wheel switch between the rectangle and the window mode; the
+// stored setting changes, so the next capture starts in the mode used last.
+void SwitchMode(HWND window) {
+  if (app.settings.CaptureMode != kModeRectangle) {
+    ClearHighlight(window);
+    app.settings.CaptureMode = kModeRectangle;
+  } else if (!overlay.dragging) {
+    app.settings.CaptureMode = kModeWindow;
+    FrameWindowUnderMouse(window);
+  }
+}
+
+void OnChar(char c) {
+  switch (c) {
+    case 'p':
+    case 'c':
+    case 't':
+    case 's':
+    case 'a':
+    case 'd':
+      capture.actionLetter = static_cast<char>(c - 'a' + 'A');
+      break;
+    default:
+      capture.actionLetter = 0;
+      break;
+  }
+}
+
+void OnCreate(HWND window) {
+  overlay = OverlayState{};
+  overlay.anchorRect = kNoAnchor;
+  overlay.highlightRect = kNoHighlight;
+  capture.actionLetter = 0;
+  capture.selection = kNoAnchor;
+  PostMessageA(window, WM_OVERLAY_FOCUS, 0, 0);
+  if (app.settings.CaptureMode == kModeScreen) {
+    capture.selection = {0, 0, capture.screenWidth, capture.screenHeight};
+    PostMessageA(window, WM_LBUTTONUP, 0, 0);
+  } else if (app.settings.CaptureMode == kModeActiveWindow) {
+    RECT r{};
+    if (capture.targetWindow) GetWindowRect(capture.targetWindow, &r);
+    ClampToScreen(&r);
+    capture.selection = r;
+    PostMessageA(window, WM_LBUTTONUP, 0, 0);
+  }
+}
+
+LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  int x = static_cast<short>(LOWORD(lParam));
+  int y = static_cast<short>(HIWORD(lParam));
+  if (message == app.wheelMessage && message != 0) {
+    SwitchMode(window);
+    return 0;
+  }
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window);
+      return 0;
+    case WM_PAINT:
+      Paint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+      OnLeftButtonDown(window, x, y);
+      return 0;
+    case WM_LBUTTONUP:
+      OnLeftButtonUp(window);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, x, y);
+      return 0;
+    case WM_RBUTTONDOWN:
+      SwitchMode(window);
+      return 0;
+    case WM_MOUSEWHEEL:
+      SendMessageA(window, app.wheelMessage, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        overlay.dragging = false;
+        DestroyWindow(window);
+      }
+      return 0;
+    case WM_CHAR:
+      OnChar(static_cast<char>(wParam));
+      return 0;
+    case WM_OVERLAY_FOCUS:
+      SetFocus(window);
+      return 0;
+    case WM_SHOWWINDOW:
+      if (!wParam) ReleaseCapture();
+      return 0;
+    case WM_DESTROY:
+      ReleaseCapture();
+      capture.overlayWindow = nullptr;
+      ReleaseFrozenScreen();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+bool RegisterOverlayClass(HINSTANCE instance) {
+  WNDCLASSA overlayClass{};
+  overlayClass.lpfnWndProc = OverlayProc;
+  overlayClass.hInstance = instance;
+  overlayClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS));
+  overlayClass.lpszClassName = kOverlayClass;
+  return RegisterClassA(&overlayClass) != 0;
+}
+
+HWND CreateOverlay() {
+  return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, "", WS_POPUP, 0, 0,
+                         capture.screenWidth, capture.screenHeight, nullptr, nullptr, app.instance,
+                         nullptr);
+}
