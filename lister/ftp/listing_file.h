@@ -2,14 +2,17 @@
 // The listing file between two folders of a folder-by-folder listing: read back line by
 // line, then emptied for the next folder.
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // Calls take(line) for every line of the file from its start, each without its trailing
-// "\r" and "\n" characters. A line longer than kMaxListingLine comes in pieces of that
-// many characters, as a 1024-byte line buffer has always delivered them. False on a read
-// error.
-inline constexpr std::size_t kMaxListingLine = 1023;
+// "\r" and "\n" characters. Lines are delivered whole: a line cut in pieces would hand the
+// parser a shortened name, and the walk would then list a folder that does not exist. A
+// line longer than kMaxListingLine (far beyond any real listing line) is skipped whole.
+// False on a read error.
+inline constexpr std::size_t kMaxListingLine = 64 * 1024;
 template <typename Take>
 bool ForEachListingLine(std::FILE* file, Take take);
 
@@ -20,23 +23,33 @@ template <typename Take>
 bool ForEachListingLine(std::FILE* file, Take take) {
   if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
   char block[8192];
-  char line[kMaxListingLine];
-  std::size_t length = 0;
+  std::string line;
+  bool overlong = false;
   auto deliver = [&] {
-    std::size_t end = length;
+    std::size_t end = line.size();
     while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
-    take(std::string_view(line, end));
-    length = 0;
+    if (!overlong) take(std::string_view(line.data(), end));
+    line.clear();
+    overlong = false;
   };
   for (;;) {
     std::size_t count = std::fread(block, 1, sizeof block, file);
+    std::size_t start = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      line[length++] = block[i];
-      if (block[i] == '\n' || length == kMaxListingLine) deliver();
+      if (block[i] != '\n') continue;
+      if (!overlong) line.append(block + start, i + 1 - start);
+      overlong = overlong || line.size() > kMaxListingLine + 2;
+      deliver();
+      start = i + 1;
+    }
+    if (!overlong) line.append(block + start, count - start);
+    if (line.size() > kMaxListingLine + 2) {
+      overlong = true;
+      line.clear();
     }
     if (count < sizeof block) break;
   }
   if (std::ferror(file)) return false;
-  if (length > 0) deliver();
+  if (!line.empty() || overlong) deliver();
   return true;
 }

@@ -151,7 +151,7 @@ bool PeerSession::TakePort(std::string_view line) {
   return true;
 }
 
-bool PeerSession::SendData(std::string_view bytes) {
+std::uintptr_t PeerSession::OpenData() {
   std::uintptr_t data = kNone;
   if (dataListener_ != kNone) {
     data = AcceptWithin(dataListener_);
@@ -165,11 +165,24 @@ bool PeerSession::SendData(std::string_view bytes) {
     inet_pton(AF_INET, activeHost_.c_str(), &address.sin_addr);
     if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       CloseRaw(s);
-      return false;
+      return kNone;
     }
     data = static_cast<std::uintptr_t>(s);
     activePort_ = 0;
   }
+  return data;
+}
+
+void PeerSession::SendOn(std::uintptr_t data, std::string_view bytes) {
+  SendAll(data, bytes);
+}
+
+void PeerSession::CloseData(std::uintptr_t data) {
+  if (data != kNone) CloseRaw(Raw(data));
+}
+
+bool PeerSession::SendData(std::string_view bytes) {
+  std::uintptr_t data = OpenData();
   if (data == kNone) return false;
   SendAll(data, bytes);
   CloseRaw(Raw(data));

@@ -25,8 +25,11 @@ class PeerSession {
   std::string PassiveReply();
   // Active data: takes the address of a "PORT h1,h2,h3,h4,p1,p2" line.
   bool TakePort(std::string_view line);
-  // Sends bytes on a data connection (accepted for passive, connected for active) and
-  // closes it.
+  // Opens the data connection: accepted for passive, connected for active; ~0 on failure.
+  std::uintptr_t OpenData();
+  void SendOn(std::uintptr_t data, std::string_view bytes);
+  void CloseData(std::uintptr_t data);
+  // Sends bytes on a new data connection and closes it.
   bool SendData(std::string_view bytes);
   // Answers PASV/PORT, LIST (150, the listing, 226) once. False when the client sent
   // something else.
