@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_pictures.h"
@@ -205,6 +206,51 @@ TEST(ScrivelConvert, KeepsEachDepthLosslessInGifAndPng) {
                                    std::to_string(c.width) + " " + std::to_string(c.height);
       EXPECT_EQ(summary, expected) << name << ext;
       EXPECT_TRUE(rgb == sourceRgb(source)) << name << ext << ": pixels differ";
+    }
+  }
+}
+
+TEST(ScrivelConvert, GifsOfTheSavePipeline) {
+  // Interlaced GIF87a with code size 8 and 256 table entries, whatever the depth: a 4-bit
+  // picture keeps its 16 colours at the front, a 24-bit one goes through the fixed palette
+  // (10 system colours, the 6x6x6 cube from white down, 20 greys, 10 system colours).
+  const std::string dir = scratchFolder("convert_gif");
+  struct Case {
+    uint32_t bits;
+    std::vector<std::pair<int, Colour>> entries;  // table entries to check
+  } cases[] = {
+      {4, {}},
+      {24,
+       {{0, {0, 0, 0}},
+        {9, {166, 202, 240}},
+        {10, {255, 255, 255}},
+        {11, {255, 255, 204}},
+        {225, {0, 0, 0}},
+        {226, {16, 16, 16}},
+        {245, {244, 244, 244}},
+        {246, {255, 251, 240}},
+        {255, {255, 255, 255}}}},
+  };
+  for (Case& c : cases) {
+    const BmpSource source = makeSource(c.bits, 10, 9);
+    if (c.bits == 4) {
+      for (int i = 0; i < 16; ++i) c.entries.push_back({i, source.palette[i]});
+    }
+    const std::string name = dir + "p" + std::to_string(c.bits);
+    writeBytes(name + ".bmp", bmpBytes(source));
+    ASSERT_EQ(convert(dir, name + ".bmp " + name + ".gif").status, 0);
+    const std::vector<uint8_t> f = readFile(name + ".gif");
+    ASSERT_GT(f.size(), 13u + 768 + 11);
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 6), "GIF87a") << c.bits;
+    EXPECT_EQ(f[10], 0xF7) << c.bits;            // 256-entry global table
+    EXPECT_EQ(f[13 + 768], 0x2C) << c.bits;      // no extension before the image
+    EXPECT_EQ(f[13 + 768 + 9], 0x40) << c.bits;  // interlaced
+    EXPECT_EQ(f[13 + 768 + 10], 8) << c.bits;    // code size
+    for (const auto& [index, colour] : c.entries) {
+      const uint8_t* e = &f[13 + 3 * index];
+      EXPECT_EQ((std::vector<uint8_t>{e[0], e[1], e[2]}),
+                (std::vector<uint8_t>{colour.r, colour.g, colour.b}))
+          << c.bits << " entry " << index;
     }
   }
 }
