@@ -9,13 +9,13 @@
 //   IEND
 //
 // Colour type from the picture: 24 bits -> 2 (truecolour, 8); 8 bits flagged grey -> 0 (grey,
-// 8); other 8 bits -> 3 (indexed, 8) with min(colors, 256) PLTE entries; 1 bit -> 3 (indexed,
-// 1). tRNS: grey pictures get the grey level of palette entry transparentIndex, indexed ones
-// one alpha byte per PLTE entry (0 for that entry); truecolour gets none.
-// Options: bit 0 Adam7 interlacing. Bits 1-3 (options 0..11 only; larger options keep the
-// adaptive choice) choose the filter of grey and truecolour rows: 0 adaptive, 2 None, 4 Sub,
-// 6 Up, 8 Average, 10 Paeth. Indexed rows always use None. Deflate: level 6, 32 KiB window,
-// memory level 8, Z_FILTERED unless every row is unfiltered.
+// 8); other 8 bits -> 3 (indexed, 8) with min(colors, 256) PLTE entries, more when a pixel
+// uses a higher index; 1 bit -> 3 (indexed, 1). tRNS: grey pictures get the grey level of palette
+// entry transparentIndex, indexed ones one alpha byte per PLTE entry (0 for that entry); truecolour
+// gets none. Options: bit 0 Adam7 interlacing. Bits 1-3 (options 0..11 only; larger options keep
+// the adaptive choice) choose the filter of grey and truecolour rows: 0 adaptive, 2 None, 4 Sub, 6
+// Up, 8 Average, 10 Paeth. Indexed rows always use None. Deflate: level 6, 32 KiB window, memory
+// level 8, Z_FILTERED unless every row is unfiltered.
 //
 // Limits: the area as checkImage allows (under 32768 x 32768); dpi values at or below 0 write
 // 0 (unknown), larger ones are capped at the PNG maximum 2^31 - 1 pixels per metre.
@@ -101,6 +101,20 @@ void fetchRow(const ImageDesc* image, uint32_t y, uint32_t x0, uint32_t step, ui
       }
       break;
   }
+}
+
+// The largest palette index the area's pixels use.
+uint32_t highestIndex(const ImageDesc* image) {
+  uint32_t highest = 0;
+  const bool oneBit = image->header->biBitCount == 1;
+  for (uint32_t y = image->startY; y <= image->endY && highest < 255; ++y) {
+    const uint8_t* row = pictureRow(image, y);
+    for (uint32_t x = image->startX; x <= image->endX; ++x) {
+      const uint32_t v = oneBit ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+      if (v > highest) highest = v;
+    }
+  }
+  return highest;
 }
 
 uint32_t lineBytes(const PngLayout& layout, uint32_t pixels) {
@@ -224,6 +238,9 @@ int32_t writeHeadChunks(const ImageDesc* image, const PngLayout& layout, bool in
   }
   if (layout.colourType == kColourIndexed) {
     uint32_t entries = image->colors < 256 ? uint32_t(image->colors) : 256;
+    // An index beyond PLTE makes the file invalid; `colors` may understate what is used.
+    const uint32_t used = highestIndex(image) + 1;
+    if (entries < used) entries = used;
     const uint32_t present = paletteEntriesInMemory(image);
     if (entries > present) entries = present;
     if (rc == kImageOk) {

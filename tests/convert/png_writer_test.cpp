@@ -178,6 +178,27 @@ TEST(SavePng, ChunkOrderAndHeaderPerPicture) {
   }
 }
 
+TEST(SavePng, PaletteCoversEveryIndexUsed) {
+  // `colors` says 16 but a pixel uses entry 40: PLTE (and tRNS) must reach it, or the file
+  // would be invalid. Without such a pixel PLTE keeps the 16 entries.
+  const std::string dir = scratchFolder("png_plte");
+  for (const bool stray : {false, true}) {
+    ImageDesc image{};
+    makePicture({"c16", PictureKind::kColours16, 6, 5}, &image);
+    if (stray) image.bits[3] = 40;
+    const std::string path = dir + "p.png";
+    ASSERT_EQ(savePng(path.c_str(), &image, 0, 96, 96, 0), 0);
+    const size_t entries = stray ? 41 : 16;
+    for (const Chunk& chunk : readChunks(path)) {
+      const size_t expected = chunk.type == "PLTE" ? 3 * entries : entries;
+      if (chunk.type == "PLTE" || chunk.type == "tRNS") {
+        EXPECT_EQ(chunk.data.size(), expected) << chunk.type << (stray ? " with" : " without");
+      }
+    }
+    freeImage(&image);
+  }
+}
+
 TEST(SavePng, PhysicalPixelSize) {
   const std::string dir = scratchFolder("png_phys");
   struct Case {
