@@ -46,5 +46,5 @@ inline constexpr char kSaveTempName[] = "Scrivel.tmp";
 //   247   GIF: the 8-bit image for a true-colour picture cannot be allocated
 //   -9    JPEG: the 8-bit image for a black-and-white picture cannot be allocated
 //   -10   reduceTo8Bit or expandBitsTo8 failed
-//   -11   the writer failed (it leaves no output file), or there is no writer for the format
+//   -11   the writer failed (it leaves no output file)
 int32_t SavePicture(const CaptureDib* dib, const char* fileName, const SaveOptions& options);

@@ -120,11 +120,9 @@ TEST_F(SavePictureTest, OtherFormatsGoThroughTheTemporaryBmp) {
     const Picture* picture;
     const char* name;
     const char* magic;
-  } cases[] = {{&colour, "c.gif", "GIF87a"},
-               {&sixteen, "s.gif", "GIF87a"},
-               {&bw, "b.jpg", "\xFF\xD8\xFF"},
-               {&colour, "c.png", "\x89PNG"},
-               {&bw, "b.png", "\x89PNG"}};
+  } cases[] = {{&colour, "c.gif", "GIF87a"},   {&sixteen, "s.gif", "GIF87a"},
+               {&bw, "b.jpg", "\xFF\xD8\xFF"}, {&colour, "c.png", "\x89PNG"},
+               {&sixteen, "s.tif", "II*"},     {&bw, "b.png", "\x89PNG"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = dir_.path(c.name);
