@@ -78,7 +78,8 @@ void WithCredentials(DirTree& tree, std::string_view user, std::string_view pass
     return;
   }
   const char* saved = root->name;
-  std::string_view plain = saved;
+  std::uint32_t savedLength = root->nameLength;
+  std::string_view plain = root->Name();
   std::size_t scheme = plain.find("//");
   std::string name = "ftp://";
   name += user;
@@ -87,6 +88,8 @@ void WithCredentials(DirTree& tree, std::string_view user, std::string_view pass
   name += '@';
   name += scheme == std::string_view::npos ? plain : plain.substr(scheme + 2);
   root->name = name.c_str();
+  root->nameLength = static_cast<std::uint32_t>(name.size());
   action();
   root->name = saved;
+  root->nameLength = savedLength;
 }

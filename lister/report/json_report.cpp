@@ -42,7 +42,7 @@ class JsonWriter {
   void Node(const DirNode& node, bool isRoot) {
     if (services_) services_->PumpMessages();
     line_.clear();
-    std::string_view name = node.name;
+    std::string_view name = node.Name();
     const char* nameEnd = node.name + name.size();
     if (node.linkTarget && node.linkTarget >= node.name + 4 && node.linkTarget <= nameEnd &&
         std::memcmp(node.linkTarget - 4, " -> ", 4) == 0) {

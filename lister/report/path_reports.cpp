@@ -19,21 +19,22 @@ class PathWriter {
     Pump();
     std::size_t mark = path_.size();
     if (!path_.empty()) path_ += '/';
-    if (!isRoot) path_ += node.name;
+    if (!isRoot) path_ += node.Name();
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
       if (showFiles && !child->isFolder) {
         Pump();
-        out_.Write(path_);
-        out_.Write(path_.empty() ? "/\t" : "\t");
-        out_.Write(child->name);
-        out_.Write("\t");
-        out_.Write(std::to_string(child->size));
-        out_.Write("\r\n");
+        line_.assign(path_);
+        line_ += path_.empty() ? "/\t" : "\t";
+        line_ += child->Name();
+        line_ += '\t';
+        line_ += std::to_string(child->size);
+        line_ += "\r\n";
+        out_.Write(line_);
       } else if (!showFiles && child->isFolder) {
         Pump();
         out_.Write(path_);
         if (!isRoot) out_.Write("/");
-        out_.Write(child->name);
+        out_.Write(child->Name());
         out_.Write("\r\n");
       }
     }
@@ -48,23 +49,24 @@ class PathWriter {
     Pump();
     std::size_t mark = path_.size();
     if (!path_.empty()) path_ += '/';
-    path_ += node.name;
+    path_ += node.Name();
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
       if (child->isFolder == showFiles) continue;
       Pump();
       std::size_t end = path_.size();
       path_ += '/';
-      path_ += child->name;
+      path_ += child->Name();
       if (html) {
-        out_.Write("<br><a href=\"");
-        out_.Write(path_);
-        out_.Write("\">");
-        out_.Write(path_);
-        out_.Write("</a>\r\n");
+        line_ = "<br><a href=\"";
+        line_ += path_;
+        line_ += "\">";
+        line_ += path_;
+        line_ += "</a>\r\n";
       } else {
-        out_.Write(path_);
-        out_.Write("\r\n");
+        line_.assign(path_);
+        line_ += "\r\n";
       }
+      out_.Write(line_);
       path_.resize(end);
     }
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
@@ -81,6 +83,8 @@ class PathWriter {
   ReportFile& out_;
   RunServices* services_;
   std::string path_;
+  // One write per line.
+  std::string line_;
 };
 
 }  // namespace

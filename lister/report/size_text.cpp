@@ -18,14 +18,35 @@ std::string Fixed(double value, const char* unit) {
   return text;
 }
 
+// count / 2^shift with two decimals, rounded to nearest with ties to even as the C library's
+// "%.2f" rounds the exact quotient, but in integers (a file line is written for every file).
+// Counts whose hundredfold would not fit in 64 bits go through the library.
+std::string FixedShift(std::uint64_t count, int shift, const char* unit) {
+  constexpr std::uint64_t kLargest = UINT64_MAX / 100;
+  if (count > kLargest)
+    return Fixed(static_cast<double>(count) / static_cast<double>(1ull << shift), unit);
+  std::uint64_t scaled = count * 100;
+  std::uint64_t hundredths = scaled >> shift;
+  std::uint64_t rest = scaled & ((1ull << shift) - 1);
+  std::uint64_t half = 1ull << (shift - 1);
+  if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
+  std::uint64_t cents = hundredths % 100;
+  std::string text = std::to_string(hundredths / 100);
+  text += '.';
+  text += static_cast<char>('0' + cents / 10);
+  text += static_cast<char>('0' + cents % 10);
+  text += ' ';
+  text += unit;
+  return text;
+}
+
 }  // namespace
 
 std::string FormatBytes(std::uint64_t count) {
   if (count < 1000) return std::to_string(count) + " bytes";
-  double value = static_cast<double>(count);
-  if (count < 1000000) return Fixed(value / kKilo, "KB");
-  if (count < 1000000000) return Fixed(value / kMega, "MB");
-  return Fixed(value / kGiga, "GB");
+  if (count < 1000000) return FixedShift(count, 10, "KB");
+  if (count < 1000000000) return FixedShift(count, 20, "MB");
+  return FixedShift(count, 30, "GB");
 }
 
 std::string FormatTotal(double total) {

@@ -16,5 +16,7 @@ bool TempFile::Create() {
     close(handle);
     return false;
   }
+  // Reports are written in many small pieces.
+  setvbuf(file_, nullptr, _IOFBF, 64 * 1024);
   return true;
 }

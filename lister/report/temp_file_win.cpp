@@ -10,5 +10,7 @@ bool TempFile::Create() {
   if (GetTempFileNameA(folder, "fl", 0, name) == 0) return false;
   path_ = name;
   file_ = std::fopen(name, "w+b");
+  // Reports are written in many small pieces.
+  if (file_) std::setvbuf(file_, nullptr, _IOFBF, 64 * 1024);
   return file_ != nullptr;
 }

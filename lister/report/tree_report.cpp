@@ -39,11 +39,11 @@ class TreeWriter {
     Pump();
     std::size_t mark = prefix_.size();
     if (isRoot) {
-      out_.Write(node.name);
+      out_.Write(node.Name());
     } else {
       prefix_ += lastFolder ? connectors_.lastBranch : connectors_.branch;
       prefix_ += connectors_.dash;
-      prefix_ += node.name;
+      prefix_ += node.Name();
       out_.Write(prefix_);
       prefix_.resize(mark);
       prefix_ += lastFolder ? connectors_.blank : connectors_.vertical;
@@ -70,10 +70,12 @@ class TreeWriter {
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
       if (child->isFolder) continue;
       Pump();
-      out_.Write(prefix_);
-      out_.Write(child->name);
-      if (options_.extended) out_.Write(FileSizeText(*child));
-      out_.Write("\r\n");
+      // One write per line: the prefix, the name and the size go out together.
+      line_.assign(prefix_);
+      line_ += child->Name();
+      if (options_.extended) line_ += FileSizeText(*child);
+      line_ += "\r\n";
+      out_.Write(line_);
     }
     prefix_.resize(prefix_.size() - 2 * kConnectorWidth);
   }
@@ -88,6 +90,7 @@ class TreeWriter {
   RunServices* services_;
   // The line prefix of the current depth; it grows as deep as the tree goes.
   std::string prefix_;
+  std::string line_;
 };
 
 }  // namespace

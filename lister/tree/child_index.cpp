@@ -5,15 +5,15 @@
 #include "lister/tree/name_order.h"
 
 bool ChildIndex::Less::operator()(const DirNode* a, const DirNode* b) const {
-  return CompareNames(a->name, b->name) < 0;
+  return CompareNames(a->Name(), b->Name()) < 0;
 }
 
 bool ChildIndex::Less::operator()(const DirNode* a, std::string_view b) const {
-  return CompareNames(a->name, b) < 0;
+  return CompareNames(a->Name(), b) < 0;
 }
 
 bool ChildIndex::Less::operator()(std::string_view a, const DirNode* b) const {
-  return CompareNames(a, b->name) < 0;
+  return CompareNames(a, b->Name()) < 0;
 }
 
 ChildIndex::ChildIndex(const DirNode* folder) {
@@ -30,7 +30,7 @@ DirNode* ChildIndex::Insert(DirNode* node) {
 DirNode* ChildIndex::FindExact(std::string_view name) const {
   auto [first, last] = children_.equal_range(name);
   for (auto it = first; it != last; ++it) {
-    if (name == (*it)->name) return *it;
+    if (name == (*it)->Name()) return *it;
   }
   return nullptr;
 }

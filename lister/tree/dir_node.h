@@ -2,6 +2,7 @@
 // One entry of a listed site or local folder: a file or a folder with its children.
 
 #include <cstdint>
+#include <string_view>
 
 class ChildIndex;
 
@@ -29,4 +30,8 @@ struct DirNode {
   DirNode* lastChild = nullptr;
   ChildIndex* index = nullptr;
   std::uint32_t childCount = 0;
+  // The length of name, kept so that comparing names never has to measure them.
+  std::uint32_t nameLength = 0;
+
+  std::string_view Name() const { return {name, nameLength}; }
 };

@@ -1,5 +1,6 @@
 #include "lister/tree/dir_tree.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -91,11 +92,13 @@ bool DirTree::Init(std::string_view rootName, std::size_t prefixLength) {
 }
 
 DirNode* DirTree::NewNode(std::string_view name, bool isFolder, std::uint64_t size) {
+  if (static_cast<std::uint64_t>(name.size()) > UINT32_MAX) return nullptr;
   const char* text = storage_->CopyName(name);
   if (!text) return nullptr;
   DirNode* node = storage_->TakeNode();
   if (!node) return nullptr;
   node->name = text;
+  node->nameLength = static_cast<std::uint32_t>(name.size());
   node->isFolder = isFolder;
   node->size = size;
   ++(isFolder ? folderCount_ : fileCount_);
@@ -116,7 +119,7 @@ DirNode* DirTree::AddChild(DirNode* parent, std::string_view name, bool isFolder
       return node;
     }
     DirNode* previous;
-    if (CompareNames(name, parent->lastChild->name) >= 0) {
+    if (CompareNames(name, parent->lastChild->Name()) >= 0) {
       // In order (the usual case for listings and sorted directories): append.
       if (parent->index) parent->index->Insert(node);
       previous = parent->lastChild;
@@ -128,7 +131,7 @@ DirNode* DirTree::AddChild(DirNode* parent, std::string_view name, bool isFolder
       previous = parent->index->Insert(node);
     } else {
       previous = nullptr;
-      for (DirNode* child = parent->firstChild; child && CompareNames(child->name, name) <= 0;
+      for (DirNode* child = parent->firstChild; child && CompareNames(child->Name(), name) <= 0;
            child = child->nextSibling) {
         previous = child;
       }
@@ -166,7 +169,7 @@ DirNode* DirTree::FindChild(DirNode* parent, std::string_view name) {
   }
   if (parent->index) return parent->index->FindExact(name);
   for (DirNode* child = parent->firstChild; child; child = child->nextSibling) {
-    if (name == child->name) return child;
+    if (name == child->Name()) return child;
   }
   return nullptr;
 }

@@ -50,7 +50,7 @@ void DirTree::ScanFolder(std::string& path, RunServices* services) {
   for (DirNode* child = folder->firstChild; child; child = child->nextSibling) {
     if (!child->isFolder) continue;
     current_ = child;
-    path += child->name;
+    path += child->Name();
     path += FolderReader::kSeparator;
     ScanFolder(path, services);
     path.resize(mark);

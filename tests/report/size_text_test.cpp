@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "lister/tree/dir_tree.h"
 
 namespace {
@@ -15,6 +17,8 @@ TEST(FormatBytes, StepsAtPowersOfTenDividesByPowersOfTwo) {
       {999, "999 bytes"},
       {1000, "0.98 KB"},
       {1023, "1.00 KB"},
+      {1152, "1.12 KB"},
+      {1408, "1.38 KB"},
       {999999, "976.56 KB"},
       {1000000, "0.95 MB"},
       {1048576, "1.00 MB"},
@@ -27,6 +31,25 @@ TEST(FormatBytes, StepsAtPowersOfTenDividesByPowersOfTwo) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatBytes(c.count), c.text) << c.count;
 }
+
+#ifndef _WIN32
+// The C library's "%.2f" is the reference for every step; Windows runtimes round ties their
+// own way, which is why the formatter does not use them.
+TEST(FormatBytes, RoundsLikeTheCLibrary) {
+  const struct {
+    std::uint64_t first, divisor;
+    const char* unit;
+  } steps[] = {{1000, 1024, "KB"}, {1000000, 1 << 20, "MB"}, {1000000000, 1 << 30, "GB"}};
+  for (const auto& step : steps) {
+    for (std::uint64_t count = step.first; count < step.first + 300000; count += 7) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.2f %s",
+                    static_cast<double>(count) / static_cast<double>(step.divisor), step.unit);
+      ASSERT_EQ(FormatBytes(count), expected) << count;
+    }
+  }
+}
+#endif
 
 TEST(FormatTotal, HasATerabyteStepAndCutsFractions) {
   const struct {
