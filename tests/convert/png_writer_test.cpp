@@ -252,6 +252,41 @@ TEST(SavePng, IdatChunksOf8192BytesFromAZlibStream) {
   freeImage(&image);
 }
 
+TEST(SavePng, IdatFramingAroundOneFullChunk) {
+  // One row of incompressible grey noise, widened a byte at a time, makes the zlib stream
+  // pass 8192 bytes: every file must hold full chunks and one last non-empty chunk, and a
+  // stream of exactly 8192 bytes exactly one chunk.
+  const std::string dir = scratchFolder("png_idat_edge");
+  bool exactSeen = false;
+  for (int32_t width = 8100; width <= 8300; ++width) {
+    ImageDesc image{};
+    allocImage(&image, width, 1, 8);
+    uint32_t state = 12345;
+    for (int32_t x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      image.bits[x] = uint8_t(state >> 23);
+    }
+    const std::string path = dir + "e.png";
+    ASSERT_EQ(savePng(path.c_str(), &image, 2, 0, 0, -1), 0);
+    std::vector<size_t> sizes;
+    for (const Chunk& c : readChunks(path)) {
+      if (c.type == "IDAT") sizes.push_back(c.data.size());
+    }
+    size_t total = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      total += sizes[i];
+      ASSERT_GT(sizes[i], 0u) << width;
+      if (i + 1 < sizes.size()) {
+        ASSERT_EQ(sizes[i], 8192u) << width;
+      }
+    }
+    ASSERT_EQ(sizes.size(), (total + 8191) / 8192) << width;
+    if (total == 8192) exactSeen = true;
+    freeImage(&image);
+  }
+  EXPECT_TRUE(exactSeen) << "no width gave a stream of exactly 8192 bytes";
+}
+
 TEST(SavePng, FilterTypeOfEveryRow) {
   const std::string dir = scratchFolder("png_filters");
   struct Case {
