@@ -41,18 +41,6 @@ void fillScreen(int32_t x, int32_t y, uint8_t* bgr) {
   bgr[2] = r;
 }
 
-std::string run(const std::string& command, int* status) {
-  std::string out;
-  const int rc = imgtest::runCommand(command, &out);
-  if (status != nullptr) *status = rc;
-  return out;
-}
-
-std::string sourceDir() {
-  const char* source = std::getenv("SCV_SOURCE_DIR");
-  return source != nullptr ? source : ".";
-}
-
 }  // namespace
 
 void makePicture(Kind kind, int32_t width, int32_t height, ImageDesc* image) {
@@ -133,6 +121,22 @@ std::vector<uint8_t> expectedPixels(const ImageDesc& image) {
 }
 
 #ifndef _WIN32
+namespace {
+
+std::string run(const std::string& command, int* status) {
+  std::string out;
+  const int rc = imgtest::runCommand(command, &out);
+  if (status != nullptr) *status = rc;
+  return out;
+}
+
+std::string sourceDir() {
+  const char* source = std::getenv("SCV_SOURCE_DIR");
+  return source != nullptr ? source : ".";
+}
+
+}  // namespace
+
 std::vector<Decoded> decodeWithPillow(const std::vector<std::string>& files) {
   std::string command = "/usr/bin/python3 " + sourceDir() + "/tests/imaging/tiff_jpeg_decode.py";
   for (const std::string& f : files) command += " '" + f + "'";
