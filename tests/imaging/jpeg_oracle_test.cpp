@@ -22,6 +22,7 @@ struct Picture {
   const char* name;
   Kind kind;
   int32_t width, height;
+  bool subArea = false;  // write only an inner area starting at an odd column and row
 };
 
 // The palette picture changes colour at every pixel: 4:2:0 sampling averages that colour
@@ -38,6 +39,8 @@ const Picture kPictures[] = {
     {"rgb 16x16", Kind::kRgb24, 16, 16},
     {"grey 1920x1080", Kind::kGrey8, 1920, 1080},
     {"screen 1920x1080", Kind::kScreen24, 1920, 1080},
+    {"rgb 40x30 area", Kind::kRgb24, 40, 30, true},
+    {"grey 40x30 area", Kind::kGrey8, 40, 30, true},
 };
 
 struct Quality {
@@ -58,6 +61,12 @@ TEST(JpegOracle, DjpegAndPillowDecodeWithinTheQualitysTolerance) {
   for (const Picture& p : kPictures) {
     ImageDesc image{};
     tjtest::makePicture(p.kind, p.width, p.height, &image);
+    if (p.subArea) {
+      image.startX = 3;
+      image.endX = uint32_t(p.width) - 5;
+      image.startY = 1;
+      image.endY = uint32_t(p.height) - 4;
+    }
     const std::vector<uint8_t> source = tjtest::expectedPixels(image);
     for (const Quality& q : kQualities) {
       for (int32_t mode : {2, 0}) {

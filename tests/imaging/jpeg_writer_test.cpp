@@ -10,6 +10,7 @@
 #include "imaging/jpeg_huffman.h"
 #include "imaging/writers.h"
 #include "test_support.h"
+#include "tests/convert/write_limit.h"
 #include "tiff_jpeg_support.h"
 
 namespace {
@@ -203,6 +204,22 @@ TEST(JpegWriter, Refusals) {
   ImageDesc empty{};
   EXPECT_EQ(saveJpeg(dir.path("e.jpg").c_str(), &empty, 75, 2, 0, 0), kImageNotReadable);
   EXPECT_FALSE(imgtest::fileExists(dir.path("e.jpg")));
+}
+
+TEST(JpegWriter, ShortWriteIsMinus3AndLeavesNoFile) {
+  if (!writeLimitSupported()) GTEST_SKIP() << "no file size limit on this platform";
+  TempDir dir;
+  ImageDesc image{};
+  tjtest::makePicture(Kind::kScreen24, 640, 480, &image);
+  for (int32_t mode : {0, 2}) {
+    const std::string path = dir.path("full.jpg");
+    EXPECT_EQ(
+        runWithWriteLimit(3000, [&] { return saveJpeg(path.c_str(), &image, 90, mode, 96, 96); }),
+        kImageWriteFailed)
+        << mode;
+    EXPECT_FALSE(imgtest::fileExists(path)) << mode;
+  }
+  freeImage(&image);
 }
 
 // Counts worked by hand through the merging procedure: symbols 0 and 1 (count 5 each),

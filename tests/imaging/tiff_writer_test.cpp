@@ -8,6 +8,7 @@
 
 #include "imaging/writers.h"
 #include "test_support.h"
+#include "tests/convert/write_limit.h"
 #include "tiff_jpeg_support.h"
 
 namespace {
@@ -230,6 +231,22 @@ TEST(TiffWriter, UnwritableTargetIsMinus10) {
   const std::string path = dir.path("missing-folder/x.tif");
   EXPECT_EQ(saveTiff(path.c_str(), &image, 4), kImageCannotCreate);
   EXPECT_EQ(saveTiff(nullptr, &image, 4), kImageCannotCreate);
+  freeImage(&image);
+}
+
+// A disk that fills up: the write comes up short, the writer returns -3 and removes its file.
+TEST(TiffWriter, ShortWriteIsMinus3AndLeavesNoFile) {
+  if (!writeLimitSupported()) GTEST_SKIP() << "no file size limit on this platform";
+  TempDir dir;
+  ImageDesc image{};
+  tjtest::makePicture(Kind::kRgb24, 300, 200, &image);
+  for (int32_t option : {0, 1}) {
+    const std::string path = dir.path("full.tif");
+    EXPECT_EQ(runWithWriteLimit(4000, [&] { return saveTiff(path.c_str(), &image, option); }),
+              kImageWriteFailed)
+        << option;
+    EXPECT_FALSE(imgtest::fileExists(path)) << option;
+  }
   freeImage(&image);
 }
 
