@@ -60,7 +60,7 @@ std::string Decode(std::string_view text) {
 bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
   constexpr std::string_view kScheme = "ftp://";
   if (url.size() < kScheme.size() || url.substr(0, kScheme.size()) != kScheme) {
-    *error = "not an ftp:// URL: " + std::string(url);
+    *error = std::string("not an ftp:// URL: ").append(url);
     return false;
   }
   std::string_view rest = url.substr(kScheme.size());
@@ -81,14 +81,14 @@ bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
   if (!host.empty() && host[0] == '[') {
     std::size_t close = host.find(']');
     if (close == std::string_view::npos) {
-      *error = "unclosed [ in the host of " + std::string(url);
+      *error = std::string("unclosed [ in the host of ").append(url);
       return false;
     }
     std::string_view after = host.substr(close + 1);
     host = host.substr(1, close - 1);
     if (!after.empty()) {
       if (after[0] != ':') {
-        *error = "unexpected text after the host in " + std::string(url);
+        *error = std::string("unexpected text after the host in ").append(url);
         return false;
       }
       port = after.substr(1);
@@ -101,12 +101,12 @@ bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
     }
   }
   if (host.empty()) {
-    *error = "no host in " + std::string(url);
+    *error = std::string("no host in ").append(url);
     return false;
   }
   line->host = host;
   if (port.data() && !ReadNumber(port, 1, 65535, &line->port)) {
-    *error = "bad port in " + std::string(url);
+    *error = std::string("bad port in ").append(url);
     return false;
   }
   return true;
@@ -121,7 +121,7 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
     std::string_view option = arguments[i];
     auto value = [&](const char** text) {
       if (i + 1 >= count) {
-        *error = "missing value after " + std::string(option);
+        *error = std::string("missing value after ").append(option);
         return false;
       }
       *text = arguments[++i];
@@ -158,19 +158,19 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
       } else if (kind == "json") {
         line->report = ReportKind::kJson;
       } else {
-        *error = "unknown report: " + std::string(kind);
+        *error = std::string("unknown report: ").append(kind);
         return false;
       }
     } else if (option == "--firewall-type") {
       if (!value(&text)) return false;
       if (!ReadNumber(text, 0, 8, &line->firewallType)) {
-        *error = "firewall type must be 0 to 8: " + std::string(text);
+        *error = std::string("firewall type must be 0 to 8: ").append(text);
         return false;
       }
     } else if (option == "--firewall-port") {
       if (!value(&text)) return false;
       if (!ReadNumber(text, 0, 65535, &line->firewallPort)) {
-        *error = "bad firewall port: " + std::string(text);
+        *error = std::string("bad firewall port: ").append(text);
         return false;
       }
     } else if (option == "--firewall-host") {
@@ -195,7 +195,7 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
       line->folder = text;
       target = text;
     } else if (!option.empty() && option[0] == '-') {
-      *error = "unknown option: " + std::string(option);
+      *error = std::string("unknown option: ").append(option);
       return false;
     } else {
       if (target) {
@@ -218,8 +218,12 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
 }
 
 std::string RemoteRootName(const CommandLine& line, std::size_t* prefixLength) {
-  std::string name = "ftp://" + line.host;
-  if (line.port != 21) name += ":" + std::to_string(line.port);
+  std::string name = "ftp://";
+  name += line.host;
+  if (line.port != 21) {
+    name += ':';
+    name += std::to_string(line.port);
+  }
   *prefixLength = 0;
   const std::string& path = line.path;
   if (path.empty()) return name;

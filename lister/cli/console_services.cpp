@@ -58,7 +58,8 @@ void ConsoleServices::Draw() {
                              "%" PRIu64 " folders, %" PRIu64 " entries, %" PRIu64 " bytes received",
                              tree_.FolderCount(), tree_.FolderCount() + tree_.FileCount(), bytes_);
   if (length < 0) return;
-  std::string text = "\r" + std::string(line);
+  std::string text = "\r";
+  text += line;
   if (drawnLength_ > static_cast<std::size_t>(length)) {
     text.append(drawnLength_ - static_cast<std::size_t>(length), ' ');
   }
@@ -69,7 +70,9 @@ void ConsoleServices::Draw() {
 
 void ConsoleServices::EndProgress() {
   if (drawnLength_ == 0) return;
-  std::string blank = "\r" + std::string(drawnLength_, ' ') + "\r";
+  std::string blank = "\r";
+  blank.append(drawnLength_, ' ');
+  blank += '\r';
   std::fputs(blank.c_str(), stderr);
   std::fflush(stderr);
   drawnLength_ = 0;

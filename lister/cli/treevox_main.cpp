@@ -108,7 +108,7 @@ bool Deliver(DirTree& tree, const CommandLine& line, RunServices* services, bool
   if (!line.outputPath.empty()) {
     target = std::fopen(line.outputPath.c_str(), "wb");
     if (!target) {
-      Complain("cannot write " + line.outputPath);
+      Complain(std::string("cannot write ").append(line.outputPath));
       return false;
     }
   }

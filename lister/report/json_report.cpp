@@ -51,7 +51,8 @@ class JsonWriter {
     line_ += "{\"name\":";
     AppendString(name, &line_);
     line_ += node.isFolder ? ",\"type\":\"folder\"" : ",\"type\":\"file\"";
-    line_ += ",\"size\":" + std::to_string(node.size);
+    line_ += ",\"size\":";
+    line_ += std::to_string(node.size);
     line_ += ",\"date\":";
     if (node.date) {
       AppendString(node.date, &line_);
@@ -84,8 +85,11 @@ class JsonWriter {
   }
 
   void Totals(double bytes) {
-    line_ = "\n\"totals\":{\"folders\":" + std::to_string(folders_) +
-            ",\"files\":" + std::to_string(files_) + ",\"bytes\":";
+    line_ = "\n\"totals\":{\"folders\":";
+    line_ += std::to_string(folders_);
+    line_ += ",\"files\":";
+    line_ += std::to_string(files_);
+    line_ += ",\"bytes\":";
     AppendNumber(bytes, &line_);
     line_ += "}}\n";
     out_.Write(line_);

@@ -43,14 +43,14 @@ std::string FixedShift(std::uint64_t count, int shift, const char* unit) {
 }  // namespace
 
 std::string FormatBytes(std::uint64_t count) {
-  if (count < 1000) return std::to_string(count) + " bytes";
+  if (count < 1000) return std::to_string(count).append(" bytes");
   if (count < 1000000) return FixedShift(count, 10, "KB");
   if (count < 1000000000) return FixedShift(count, 20, "MB");
   return FixedShift(count, 30, "GB");
 }
 
 std::string FormatTotal(double total) {
-  if (total < 1000) return std::to_string(static_cast<std::int64_t>(total)) + " bytes";
+  if (total < 1000) return std::to_string(static_cast<std::int64_t>(total)).append(" bytes");
   if (total < 1e6) return Fixed(total / kKilo, "KB");
   if (total < 1e9) return Fixed(total / kMega, "MB");
   if (total < 1e12) return Fixed(total / kGiga, "GB");
@@ -69,10 +69,20 @@ std::string FolderSummary(const DirNode& folder) {
       bytes += child->size;
     }
   }
-  return "\t(" + std::to_string(folders) + " folders, " + std::to_string(files) + " files, " +
-         FormatBytes(bytes) + ", " + FormatTotal(folder.total) + " in total.)";
+  std::string text = "\t(";
+  text += std::to_string(folders);
+  text += " folders, ";
+  text += std::to_string(files);
+  text += " files, ";
+  text += FormatBytes(bytes);
+  text += ", ";
+  text += FormatTotal(folder.total);
+  text += " in total.)";
+  return text;
 }
 
 std::string FileSizeText(const DirNode& file) {
-  return "\t" + FormatBytes(file.size);
+  std::string text = "\t";
+  text += FormatBytes(file.size);
+  return text;
 }

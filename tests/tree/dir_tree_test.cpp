@@ -104,11 +104,12 @@ TEST(FindOrCreatePath, CreatesMissingFoldersAndMatchesExactNames) {
 
   // A folder big enough to be indexed still finds every child, files included.
   DirNode* big = tree.FindOrCreatePath("big");
-  for (int i = 999; i >= 0; --i) tree.AddChild(big, "n" + std::to_string(i), i % 2 == 0, 0);
+  for (int i = 999; i >= 0; --i)
+    tree.AddChild(big, std::string("n").append(std::to_string(i)), i % 2 == 0, 0);
   for (int i = 0; i < 1000; ++i) {
-    DirNode* found = tree.FindOrCreatePath("big/n" + std::to_string(i));
+    DirNode* found = tree.FindOrCreatePath(std::string("big/n").append(std::to_string(i)));
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->name, "n" + std::to_string(i));
+    EXPECT_EQ(found->name, std::string("n").append(std::to_string(i)));
   }
   EXPECT_EQ(ChildNames(big).size(), 1000u);
 

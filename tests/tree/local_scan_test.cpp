@@ -45,7 +45,8 @@ class LocalFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     top = fs::temp_directory_path() /
-          ("treevox_scan_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+          std::string("treevox_scan_")
+              .append(std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(top);
     fs::create_directories(top / "empty");
     fs::create_directories(top / "sub dir" / "deeper");
@@ -93,7 +94,7 @@ TEST_F(LocalFolder, TreeHoldsWhatTheFileSystemHolds) {
   EXPECT_EQ(scanned, onDisk);
   EXPECT_EQ(onDisk["big.img"], 5368709120u);
   EXPECT_EQ(services.shown, static_cast<int>(onDisk.size()));
-  EXPECT_EQ(std::string(tree.Root()->name), "file://" + top.string());
+  EXPECT_EQ(std::string(tree.Root()->name), std::string("file://").append(top.string()));
 }
 
 // The same expected report natively and under Wine: only the root name differs.

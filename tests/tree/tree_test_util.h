@@ -13,7 +13,7 @@ inline std::string DataPath(const std::string& name) {
   const char* top = std::getenv("SCV_SOURCE_DIR");
   std::string path = std::string(top ? top : ".") + "/tests/tree/data/" + name;
 #ifdef _WIN32
-  if (path[0] == '/') path = "Z:" + path;
+  if (path[0] == '/') path.insert(0, "Z:");
 #endif
   return path;
 }
