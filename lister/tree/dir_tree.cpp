@@ -92,7 +92,10 @@ bool DirTree::Init(std::string_view rootName, std::size_t prefixLength) {
 }
 
 DirNode* DirTree::NewNode(std::string_view name, bool isFolder, std::uint64_t size) {
-  if (static_cast<std::uint64_t>(name.size()) > UINT32_MAX) return nullptr;
+  // Lengths are kept in 32 bits; only a 64-bit build could be handed a longer name.
+  if constexpr (sizeof(std::size_t) > sizeof(std::uint32_t)) {
+    if (name.size() > UINT32_MAX) return nullptr;
+  }
   const char* text = storage_->CopyName(name);
   if (!text) return nullptr;
   DirNode* node = storage_->TakeNode();
