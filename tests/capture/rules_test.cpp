@@ -16,10 +16,10 @@ TEST(IniValues, Integers) {
     bool taken;
     int32_t value;
   } const cases[] = {
-      {"80", true, 80},       {"80 ; better", true, 80}, {"80;", true, 80},
-      {"-3", true, -3},       {"80x", false, 0},         {"", false, 0},
-      {"#", false, 0},        {"#5", false, 0},          {"x80", false, 0},
-      {"0x10", false, 0},     {" 7", true, 7},
+      {"80", true, 80},   {"80 ; better", true, 80}, {"80;", true, 80},
+      {"-3", true, -3},   {"80x", false, 0},         {"", false, 0},
+      {"#", false, 0},    {"#5", false, 0},          {"x80", false, 0},
+      {"0x10", false, 0}, {" 7", true, 7},
   };
   for (const auto& c : cases) {
     int32_t value = 0;
@@ -65,14 +65,14 @@ TEST(ReadoutPlace, CornersAndFallback) {
     int32_t left, top, right, bottom, dx, dy;
     int32_t x, y;
   } const cases[] = {
-      {100, 100, 300, 200, 10, 10, 305, 205},     // below right, as dragged
-      {100, 100, 300, 200, -10, -10, 15, 75},     // above left
-      {100, 10, 300, 200, 5, -10, 305, 0},        // above right, kept on the screen
-      {0, 100, 200, 300, -10, 10, 0, 305},        // below left: room below is enough
-      {900, 700, 1023, 767, 10, 10, 944, 675},    // no room below right: next is above right
-      {0, 700, 200, 767, -10, 10, 205, 748},      // below left fails, forward to below right
-      {0, 700, 200, 767, -20, 10, 0, 675},        // ... or backward to above left
-      {0, 0, 1023, 767, 10, 10, 471, 373},        // whole screen: centred
+      {100, 100, 300, 200, 10, 10, 305, 205},   // below right, as dragged
+      {100, 100, 300, 200, -10, -10, 15, 75},   // above left
+      {100, 10, 300, 200, 5, -10, 305, 0},      // above right, kept on the screen
+      {0, 100, 200, 300, -10, 10, 0, 305},      // below left: room below is enough
+      {900, 700, 1023, 767, 10, 10, 944, 675},  // no room below right: next is above right
+      {0, 700, 200, 767, -10, 10, 205, 748},    // below left fails, forward to below right
+      {0, 700, 200, 767, -20, 10, 0, 675},      // ... or backward to above left
+      {0, 0, 1023, 767, 10, 10, 471, 373},      // whole screen: centred
       {0, 0, 1023, 767, 0, 0, 471, 373},
   };
   for (const auto& c : cases) {
@@ -113,10 +113,11 @@ TEST(SeriesName, NumbersAndNames) {
     const char* file;
     int64_t number;
   } const cases[] = {
-      {"screen0001.jpg", 1},    {"SCREEN0010.bmp", 10},   {"screen10000.png", 10000},
-      {"screen0001.tar.gz", 1}, {"screenshot.png", -1},   {"screen12.png", -1},
-      {"screen0001", -1},       {"scree0001.png", -1},    {"screen0012a.png", -1},
-      {"screen1234567890123456.png", -1},
+      {"screen0001.jpg", 1},      {"SCREEN0010.bmp", 10},
+      {"screen10000.png", 10000}, {"screen0001.tar.gz", 1},
+      {"screenshot.png", -1},     {"screen12.png", -1},
+      {"screen0001", -1},         {"scree0001.png", -1},
+      {"screen0012a.png", -1},    {"screen1234567890123456.png", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(SeriesNumber(c.file, "screen"), c.number) << c.file;
   EXPECT_EQ(SeriesFileName("C:\\Shots", "screen", 8, "jpg"), "C:\\Shots\\screen0008.jpg");

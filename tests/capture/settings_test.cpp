@@ -134,10 +134,10 @@ TEST_F(SettingsTest, SavedValuesHaveTheirTypesAndComeBack) {
     const char* name;
     DWORD type;
     DWORD size;
-  } const cases[] = {{"CaptureMode", REG_DWORD, 4},      {"DefaultAction", REG_DWORD, 4},
-                     {"MonitorWidth", REG_BINARY, 4},    {"PrintMarginRight", REG_BINARY, 4},
-                     {"SavePath", REG_SZ, 260},          {"PrintPrinterName", REG_SZ, 260},
-                     {"PrintLandscape", REG_DWORD, 4},   {"Scrivel Pro", REG_DWORD, 4}};
+  } const cases[] = {{"CaptureMode", REG_DWORD, 4},    {"DefaultAction", REG_DWORD, 4},
+                     {"MonitorWidth", REG_BINARY, 4},  {"PrintMarginRight", REG_BINARY, 4},
+                     {"SavePath", REG_SZ, 260},        {"PrintPrinterName", REG_SZ, 260},
+                     {"PrintLandscape", REG_DWORD, 4}, {"Scrivel Pro", REG_DWORD, 4}};
   for (const auto& c : cases) {
     DWORD type = 0;
     std::vector<BYTE> data;
@@ -158,10 +158,10 @@ TEST_F(SettingsTest, SavedValuesHaveTheirTypesAndComeBack) {
 // Each start is one LoadSettings; between starts the user changes JPGQuality to 50 and
 // the administrator's file says 80.
 struct ForceCase {
-  const char* force;   // ForceDefault text, or null for a file without the key
-  int firstStart;      // JPGQuality after the first start
-  int secondStart;     // ... after a second start with the file unchanged
-  int afterTouch;      // ... after a start that follows an edit of the file
+  const char* force;  // ForceDefault text, or null for a file without the key
+  int firstStart;     // JPGQuality after the first start
+  int secondStart;    // ... after a second start with the file unchanged
+  int afterTouch;     // ... after a start that follows an edit of the file
 };
 
 TEST_F(SettingsTest, ForceDefaultDecidesWhenTheIniWins) {
@@ -202,7 +202,7 @@ TEST_F(SettingsTest, IniReadingRules) {
   EXPECT_EQ(s.Minutes, 60);  // "15x" is not a number
   EXPECT_EQ(s.DefaultAction, 0x105);
   EXPECT_STREQ(s.EditProgram, "C:\\Edit\\paint.exe");
-  EXPECT_STREQ(s.SendTarget, "");    // begins with "#": missing
+  EXPECT_STREQ(s.SendTarget, "");  // begins with "#": missing
   EXPECT_FLOAT_EQ(s.MonitorWidth, 33.5f);
   EXPECT_FLOAT_EQ(s.MonitorHeight, 24.0f);  // "20,5" is not a decimal fraction
   EXPECT_FLOAT_EQ(s.PrintMarginTop, 1.25f);
