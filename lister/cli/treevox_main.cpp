@@ -21,6 +21,7 @@
 #include "lister/report/temp_file.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
+#include "lister/tree/folder_reader.h"
 
 namespace {
 
@@ -133,6 +134,14 @@ struct Outcome {
 };
 
 Outcome ListLocal(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
+  // A folder that is missing or cannot be read is a failed listing, not an empty report.
+  std::string folder = line.folder;
+  if (folder.back() != FolderReader::kSeparator) folder += FolderReader::kSeparator;
+  FolderReader probe;
+  if (!probe.Open(folder)) {
+    return {kExitFailed, false, std::string("cannot read the folder ").append(line.folder)};
+  }
+  probe.Close();
   Outcome outcome;
   if (!tree.ScanLocal(line.folder, &services)) {
     outcome = {kExitFailed, false, "out of memory"};

@@ -181,6 +181,9 @@ class TreevoxCommand(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertTrue(result.stderr.startswith(b"treevox: 530"), result.stderr)
         self.assertEqual(result.stderr.count(b"\n"), 1)
+        missing = run("--local", os.path.join(self.work, "no such folder"))
+        self.assertEqual((missing.returncode, missing.stdout), (1, b""))
+        self.assertTrue(missing.stderr.startswith(b"treevox: cannot read the folder "))
         for args in ([], ["--report", "pie", "--local", "."], ["ftp://"], ["http://x/"],
                      ["ftp://h:70000/"], ["--local"], ["--frobnicate"], ["ftp://a", "ftp://b"]):
             self.assertEqual(run(*args).returncode, 2, args)
