@@ -11,6 +11,9 @@ struct DirNode {
   // root, the root name. NUL-terminated, owned by the DirTree.
   const char* name = nullptr;
   bool isFolder = false;
+  // The length of name, kept so that comparing names never has to measure them (it fills
+  // the room after isFolder).
+  std::uint32_t nameLength = 0;
   DirNode* firstChild = nullptr;
   DirNode* nextSibling = nullptr;
   // A file's size in bytes; a folder keeps the size written in its Unix listing line, or 0.
@@ -30,8 +33,6 @@ struct DirNode {
   DirNode* lastChild = nullptr;
   ChildIndex* index = nullptr;
   std::uint32_t childCount = 0;
-  // The length of name, kept so that comparing names never has to measure them.
-  std::uint32_t nameLength = 0;
 
   std::string_view Name() const { return {name, nameLength}; }
 };

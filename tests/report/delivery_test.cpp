@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,29 @@ TEST(DeliverTextReport, OffersABiggerReportForSavingAndOpensTheCopy) {
   EXPECT_EQ(std::filesystem::file_size(target), 10485761u);
   std::filesystem::remove(target);
 }
+
+#ifndef _WIN32
+// Every path of the delivery removes its temporary file.
+TEST(DeliverTextReport, LeavesNoTemporaryFileBehind) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "treevox_delivery_tmp";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedText = saved ? saved : "";
+  setenv("TMPDIR", folder.c_str(), 1);
+  RecordingDesk desk;
+  DeliverTextReport([](ReportFile& out) { WriteBytes(out, 10); }, desk);
+  DeliverTextReport([](ReportFile& out) { WriteBytes(out, 10485761); }, desk);
+  if (saved) {
+    setenv("TMPDIR", savedText.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(desk.viewed);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 TEST(DeliverTextReport, CancelledSaveLeavesTheViewAlone) {
   RecordingDesk desk;
