@@ -1,6 +1,7 @@
 #include "imaging/capture_dib.h"
 
 #include <cstdlib>
+#include <cstring>
 
 uint32_t captureDibPaletteBytes(uint32_t bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -30,11 +31,19 @@ int32_t AllocCaptureDib(CaptureDib* dib, int32_t width, int32_t height, int32_t 
   const uint64_t pixelBytes = static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(height);
   uint8_t* pixels = nullptr;
   if (rowBytes != 0 && pixelBytes <= kMaxImageBytes) {
-    pixels = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(pixelBytes)));
+    pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pixelBytes)));
   }
   if (pixels == nullptr) {
     std::free(header);
     return -2;
+  }
+  // Only the row padding is cleared: whoever fills the picture writes every pixel byte.
+  const uint32_t usedBytes = static_cast<uint32_t>((static_cast<uint64_t>(width) * bits + 7) / 8);
+  if (usedBytes < rowBytes) {
+    for (int32_t row = 0; row < height; ++row) {
+      std::memset(pixels + static_cast<size_t>(row) * rowBytes + usedBytes, 0,
+                  rowBytes - usedBytes);
+    }
   }
   header->biSize = sizeof(BitmapInfoHeader);
   header->biWidth = width;

@@ -2,8 +2,9 @@
 // The working picture (CaptureDib): what the capture becomes in the chosen colour mode, and
 // what the clipboard, print and save actions read. Two blocks: a zero-filled header block
 // (40-byte header, then 2, 16, 256 or no palette entries for 1, 4, 8 or 24 bits) and the
-// pixel block of rowBytes * height bytes, rows bottom-up and padded to 4 bytes (padding
-// zero). biClrUsed and biClrImportant stay 0: all 2^bits entries are in use.
+// pixel block of rowBytes * height bytes, rows bottom-up and padded to 4 bytes. The pixel
+// block is not cleared, except for the padding bytes: whoever fills it writes every pixel.
+// biClrUsed and biClrImportant stay 0: all 2^bits entries are in use.
 
 #include <cstdint>
 

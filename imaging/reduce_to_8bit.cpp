@@ -239,41 +239,71 @@ int32_t reduceTo8Bit(ImageDesc* source, ImageDesc* target, int32_t mode) {
   }
 
   const AreaSize area = commonArea(source, target);
-  const bool dither = mode == kReduceDither;
-  uint8_t* cache = static_cast<uint8_t*>(std::malloc(kCacheSize));
-  uint8_t* present = static_cast<uint8_t*>(std::calloc(kCacheSize / 8, 1));
+  // Index found per cache key; -1 until the first pixel of the key is searched.
+  int16_t* cache = static_cast<int16_t*>(std::malloc(kCacheSize * sizeof(int16_t)));
   // Current and next row of colours, with one spare column on each side for the diffusion.
   const size_t rowColours = static_cast<size_t>(area.columns) + 2;
   Colour* rows = static_cast<Colour*>(std::malloc(rowColours * 2 * sizeof(Colour)));
-  if (cache == nullptr || present == nullptr || rows == nullptr) {
+  if (cache == nullptr || rows == nullptr) {
     std::free(cache);
-    std::free(present);
     std::free(rows);
     return kImageNoMemory;
   }
+  std::memset(cache, 0xFF, kCacheSize * sizeof(int16_t));
   const AxisSearch search(target->palette, count);
+  auto indexOf = [&](const Colour& colour) {
+    const uint32_t key = cacheKey(colour);
+    if (cache[key] < 0) cache[key] = search.nearest(colour);
+    return static_cast<uint8_t>(cache[key]);
+  };
+  const uint32_t targetHeight = static_cast<uint32_t>(target->header->biHeight);
+  const uint32_t sourceHeight = static_cast<uint32_t>(source->header->biHeight);
+  auto targetRow = [&](uint32_t r) {
+    return target->bits +
+           static_cast<size_t>(targetHeight - 1 - (target->startY + r)) * target->rowBytes +
+           target->startX;
+  };
+
+  if (mode == kReduceNearest && !paletteSource) {
+    // Straight from the source bytes: the common case of the save pipeline.
+    for (uint32_t r = 0; r < area.rows; ++r) {
+      const uint8_t* p =
+          source->bits +
+          static_cast<size_t>(sourceHeight - 1 - (source->startY + r)) * source->rowBytes +
+          static_cast<size_t>(source->startX) * 3;
+      uint8_t* out = targetRow(r);
+      uint32_t previousKey = kCacheSize;  // no key yet
+      int16_t index = 0;
+      for (uint32_t c = 0; c < area.columns; ++c, p += 3) {
+        const uint32_t key = (p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3);
+        if (key != previousKey) {  // runs of one colour are the rule on screens
+          previousKey = key;
+          index = cache[key];
+          if (index < 0) {
+            index = search.nearest(Colour{p[2], p[1], p[0]});
+            cache[key] = index;
+          }
+        }
+        out[c] = static_cast<uint8_t>(index);
+      }
+    }
+    std::free(cache);
+    std::free(rows);
+    return kImageOk;
+  }
+
+  const bool dither = mode == kReduceDither;
   Colour* current = rows + 1;
   Colour* next = rows + rowColours + 1;
-  const uint32_t targetHeight = static_cast<uint32_t>(target->header->biHeight);
-
   readRow(source, source->startY, area.columns, lut, current);
   for (uint32_t r = 0; r < area.rows; ++r) {
-    if (dither && r + 1 < area.rows)
+    if (dither && r + 1 < area.rows) {
       readRow(source, source->startY + r + 1, area.columns, lut, next);
-    uint8_t* out = target->bits +
-                   static_cast<size_t>(targetHeight - 1 - (target->startY + r)) * target->rowBytes +
-                   target->startX;
+    }
+    uint8_t* out = targetRow(r);
     for (uint32_t c = 0; c < area.columns; ++c) {
       const Colour& colour = current[c];
-      const uint32_t key = cacheKey(colour);
-      uint8_t index;
-      if ((present[key >> 3] & (1u << (key & 7))) != 0) {
-        index = cache[key];
-      } else {
-        index = search.nearest(colour);
-        cache[key] = index;
-        present[key >> 3] = static_cast<uint8_t>(present[key >> 3] | (1u << (key & 7)));
-      }
+      const uint8_t index = indexOf(colour);
       out[c] = index;
       if (!dither) continue;
       const RgbQuad& chosen = target->palette[index];
@@ -302,7 +332,6 @@ int32_t reduceTo8Bit(ImageDesc* source, ImageDesc* target, int32_t mode) {
     }
   }
   std::free(cache);
-  std::free(present);
   std::free(rows);
   return kImageOk;
 }

@@ -28,7 +28,7 @@ Bytes quads(std::initializer_list<uint32_t> rgbs) {  // 0xRRGGBB each
 class BmpReader : public testing::Test {
  protected:
   std::string save(const Bytes& bytes) {
-    const std::string name = dir_.path("f" + std::to_string(count_++) + ".bmp");
+    const std::string name = dir_.path(imgtest::numbered("f", count_++, ".bmp"));
     EXPECT_TRUE(imgtest::writeFile(name, bytes));
     return name;
   }

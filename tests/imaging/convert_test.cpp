@@ -61,54 +61,93 @@ uint32_t firstPixel(const CaptureDib& dib) {
   }
 }
 
+const PixelCase kPixelCases[] = {
+    // L = B + 5G + 2R against 1016.
+    {{127, 127, 127}, 1, 0},
+    {{128, 128, 128}, 1, 1},
+    {{127, 127, 127}, 2, 1},
+    {{128, 128, 128}, 2, 0},
+    {{0, 204, 0}, 1, 1},
+    {{0, 203, 0}, 1, 0},
+    {{255, 0, 0}, 1, 0},
+    {{0, 0, 255}, 2, 1},
+    {{255, 255, 255}, 1, 1},
+    // L / 8: weights 1/8 blue, 5/8 green, 2/8 red, truncated.
+    {{0, 0, 255}, 3, 63},
+    {{0, 255, 0}, 3, 159},
+    {{255, 0, 0}, 3, 31},
+    {{255, 255, 255}, 3, 255},
+    {{7, 0, 0}, 3, 0},
+    {{1, 1, 1}, 3, 1},
+    {{0, 0, 3}, 3, 0},
+    // 16 colours: (v + 16) / 32; red 79 lands on grid 64, equally far from black and from
+    // red 128: the lower index (black) wins; red 80 lands on 96, nearer red 128 (entry 4).
+    {{0, 0, 79}, 4, 0},
+    {{0, 0, 80}, 4, 4},
+    {{0, 0, 16}, 4, 0},
+    {{255, 255, 255}, 4, 15},
+    {{255, 0, 0}, 4, 9},
+    {{0, 0, 255}, 4, 12},
+    {{192, 192, 192}, 4, 7},
+    {{128, 128, 128}, 4, 8},
+    // 256 colours: (v + 8) / 16; red 7 rounds to black, red 8 to grid 16 whose nearest
+    // entry is 10 (4, 4, 4).
+    {{0, 0, 7}, 5, 0},
+    {{0, 0, 8}, 5, 10},
+    {{128, 0, 0}, 5, 1},
+    {{255, 255, 255}, 5, 255},
+    {{0, 0, 255}, 5, 252},
+    {{166, 202, 240}, 5, 9},
+    // True colour: copied.
+    {{1, 2, 3}, 6, 0x030201},
+};
+
 TEST(ConvertCapture, PixelRules) {
-  const PixelCase cases[] = {
-      // L = B + 5G + 2R against 1016.
-      {{127, 127, 127}, 1, 0},
-      {{128, 128, 128}, 1, 1},
-      {{127, 127, 127}, 2, 1},
-      {{128, 128, 128}, 2, 0},
-      {{0, 204, 0}, 1, 1},
-      {{0, 203, 0}, 1, 0},
-      {{255, 0, 0}, 1, 0},
-      {{0, 0, 255}, 2, 1},
-      {{255, 255, 255}, 1, 1},
-      // L / 8: weights 1/8 blue, 5/8 green, 2/8 red, truncated.
-      {{0, 0, 255}, 3, 63},
-      {{0, 255, 0}, 3, 159},
-      {{255, 0, 0}, 3, 31},
-      {{255, 255, 255}, 3, 255},
-      {{7, 0, 0}, 3, 0},
-      {{1, 1, 1}, 3, 1},
-      {{0, 0, 3}, 3, 0},
-      // 16 colours: (v + 16) / 32; red 79 lands on grid 64, equally far from black and from
-      // red 128: the lower index (black) wins; red 80 lands on 96, nearer red 128 (entry 4).
-      {{0, 0, 79}, 4, 0},
-      {{0, 0, 80}, 4, 4},
-      {{0, 0, 16}, 4, 0},
-      {{255, 255, 255}, 4, 15},
-      {{255, 0, 0}, 4, 9},
-      {{0, 0, 255}, 4, 12},
-      {{192, 192, 192}, 4, 7},
-      {{128, 128, 128}, 4, 8},
-      // 256 colours: (v + 8) / 16; red 7 rounds to black, red 8 to grid 16 whose nearest
-      // entry is 10 (4, 4, 4).
-      {{0, 0, 7}, 5, 0},
-      {{0, 0, 8}, 5, 10},
-      {{128, 0, 0}, 5, 1},
-      {{255, 255, 255}, 5, 255},
-      {{0, 0, 255}, 5, 252},
-      {{166, 202, 240}, 5, 9},
-      // True colour: copied.
-      {{1, 2, 3}, 6, 0x030201},
-  };
-  for (const PixelCase& c : cases) {
+  for (const PixelCase& c : kPixelCases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " b" << int(c.pixel.b) << " g"
                                     << int(c.pixel.g) << " r" << int(c.pixel.r));
     Raw raw(1, {{c.pixel}});
     CaptureDib dib{};
     ASSERT_EQ(ConvertCapture(raw.get(), &dib, 0, 0, 1, 1, c.mode), 0);
     EXPECT_EQ(firstPixel(dib), c.value);
+    FreeCaptureDib(&dib);
+  }
+}
+
+// The same hand-worked pixels in long rows (the wide-row paths take 8 or 16 pixels at once):
+// pixel x of a row in mode m is the case (x * 7) % n among the n cases of that mode.
+TEST(ConvertCapture, PixelRulesInLongRows) {
+  for (int32_t mode = 1; mode <= 6; ++mode) {
+    SCOPED_TRACE(mode);
+    std::vector<PixelCase> modeCases;
+    for (const PixelCase& c : kPixelCases) {
+      if (c.mode == mode) modeCases.push_back(c);
+    }
+    const int32_t width = 53;
+    std::vector<Bgr> row;
+    for (int32_t x = 0; x < width; ++x) row.push_back(modeCases[(x * 7) % modeCases.size()].pixel);
+    Raw raw(width, {row, row});
+    CaptureDib dib{};
+    ASSERT_EQ(ConvertCapture(raw.get(), &dib, 0, 0, width, 2, mode), 0);
+    const uint8_t* p = dibRow(dib, 1);
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t value;
+      switch (dib.header->biBitCount) {
+        case 1:
+          value = (p[x / 8] >> (7 - x % 8)) & 1;
+          break;
+        case 4:
+          value = (p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15;
+          break;
+        case 8:
+          value = p[x];
+          break;
+        default:
+          value = p[x * 3] | (p[x * 3 + 1] << 8) | (p[x * 3 + 2] << 16);
+          break;
+      }
+      EXPECT_EQ(value, modeCases[(x * 7) % modeCases.size()].value) << "x " << x;
+    }
     FreeCaptureDib(&dib);
   }
 }

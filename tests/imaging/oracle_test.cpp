@@ -162,7 +162,7 @@ TEST(SavedBmp, OpensInPeersWithIdenticalPixelsAndResolution) {
     for (uint32_t i = 0; i < captureDibPaletteBytes(bits) / 4; ++i) {
       palette[i] = RgbQuad{uint8_t(i * 7 + 3), uint8_t(250 - i), uint8_t(i * 11 + 60), 0};
     }
-    const std::string path = dir.path("saved" + std::to_string(bits) + ".bmp");
+    const std::string path = dir.path(imgtest::numbered("saved", bits, ".bmp"));
     ASSERT_EQ(SavePicture(&dib, path.c_str(), SaveOptions{75, false}), 0);
     const std::string expected = hex(pictureRgb(dib));
     for (const Decoded& d : {decodeWithPillow(path), decodeWithImageMagick(path)}) {

@@ -91,7 +91,7 @@ TEST_F(SavePictureTest, BmpLayoutForEveryDepth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits);
     Picture picture(c.width, c.height, c.bits);
-    const std::string name = dir_.path("pic" + std::to_string(c.bits) + ".bmp");
+    const std::string name = dir_.path(imgtest::numbered("pic", c.bits, ".bmp"));
     ASSERT_EQ(SavePicture(picture.get(), name.c_str(), options_), 0);
     const Bytes file = imgtest::readFile(name);
     ASSERT_EQ(file.size(), 54 + c.paletteBytes + c.imageBytes);
@@ -212,7 +212,7 @@ TEST_F(SavePictureTest, ShortWrites) {
     int32_t code;
   } cases[] = {{100, 252}, {14 + 1064 + 100, 251}};
   for (const auto& c : cases) {
-    const std::string name = dir_.path("cut" + std::to_string(c.code) + ".bmp");
+    const std::string name = dir_.path(imgtest::numbered("cut", c.code, ".bmp"));
     rlimit small = saved;
     small.rlim_cur = c.limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);

@@ -56,7 +56,9 @@ TempDir::TempDir() {
 #else
   const long pid = static_cast<long>(getpid());
 #endif
-  const fs::path dir = base / ("t" + std::to_string(pid) + "_" + std::to_string(counter++));
+  char name[48];
+  std::snprintf(name, sizeof(name), "t%ld_%d", pid, counter++);
+  const fs::path dir = base / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   dir_ = dir.string();
@@ -72,6 +74,12 @@ TempDir::~TempDir() {
 
 std::string TempDir::path(const std::string& name) const {
   return (fs::path(dir_) / name).string();
+}
+
+std::string numbered(const char* prefix, long number, const char* suffix) {
+  char name[256];
+  std::snprintf(name, sizeof(name), "%s%ld%s", prefix, number, suffix);
+  return name;
 }
 
 bool writeFile(const std::string& name, const Bytes& data) {

@@ -28,6 +28,9 @@ class TempDir {
   std::string savedTemp_;
 };
 
+// prefix, number, suffix as one name ("f" 3 ".bmp" -> "f3.bmp").
+std::string numbered(const char* prefix, long number, const char* suffix);
+
 bool writeFile(const std::string& name, const Bytes& data);
 Bytes readFile(const std::string& name);
 bool fileExists(const std::string& name);
