@@ -19,6 +19,7 @@
 
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/text_join.h"
 #include "lister/net/listen_socket.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
@@ -35,7 +36,7 @@ constexpr int kReceiveBlock = 4096;
 
 void FtpClient::Fail(const std::string& text) {
   message_ = text;
-  services_.AppendLog(("\r\n" + text).c_str());
+  services_.AppendLog(JoinText({"\r\n", text}).c_str());
 }
 
 void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passive, bool recursive,
@@ -56,14 +57,14 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   listPrefix_ = recursive_ ? kListRecursive : kListFolder;
   if (listPrefix_.size() + path_.size() > kMaxCommand ||
       listPrefix_.size() + path_.size() + 2 > LineSocket::kMaxLineBytes) {
-    Fail(kTextPathTooLong + path_);
+    Fail(JoinText({kTextPathTooLong, path_}));
     return;
   }
   if (!recursive_) {
     ListFolder(tree_->Root());
     return;
   }
-  command_ = listPrefix_ + path_;
+  command_ = JoinText({listPrefix_, path_});
   std::int64_t count = Transfer();
   if (listRefused_) {
     services_.AppendLog("\r\nRecursive LIST refused, listing folder by folder...");
@@ -119,11 +120,11 @@ void FtpClient::ListChildren(DirNode* node) {
     bool breaks = std::strpbrk(child->name, "\r\n") != nullptr;
     if (breaks || listPrefix_.size() + path_.size() > kMaxCommand ||
         std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
-      Fail(kTextPathTooLong + path_);
+      Fail(JoinText({kTextPathTooLong, path_}));
       path_.resize(remembered);
       continue;
     }
-    std::string header = "\r\n" + path_ + ":\r\n";
+    std::string header = JoinText({"\r\n", path_, ":\r\n"});
     if (std::fwrite(header.data(), 1, header.size(), listingFile_) != header.size()) {
       message_ = kTextFileError;
       fileFailed_ = true;
@@ -136,13 +137,13 @@ void FtpClient::ListChildren(DirNode* node) {
 }
 
 std::int64_t FtpClient::ListWithFallback() {
-  command_ = listPrefix_ + path_;
+  command_ = JoinText({listPrefix_, path_});
   std::int64_t count = Transfer();
   if (listRefused_ && listPrefix_ != kListPlain) {
     services_.AppendLog("\r\nLIST with options refused, retrying with plain LIST...");
     std::string options = listPrefix_;
     listPrefix_ = kListPlain;
-    command_ = listPrefix_ + path_;
+    command_ = JoinText({listPrefix_, path_});
     count = Transfer();
     // Refused again: the folder itself was, not the options.
     if (listRefused_) listPrefix_ = options;
@@ -188,10 +189,10 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
     }
     std::uint16_t listenPort = 0;
     if (!listener.LocalAddress(nullptr, &listenPort)) return false;
-    std::string argument =
-        local + "," + std::to_string(listenPort / 256) + "," + std::to_string(listenPort % 256);
+    std::string argument = JoinText(
+        {local, ",", std::to_string(listenPort / 256), ",", std::to_string(listenPort % 256)});
     services_.AppendLog("\r\nSending PORT command to the host...");
-    if (!Command("PORT " + argument)) {
+    if (!Command(JoinText({"PORT ", argument}))) {
       services_.AppendLog("\r\nSend failed.");
       return false;
     }

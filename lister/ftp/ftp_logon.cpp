@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lister/ftp/ftp_client.h"
+#include "lister/ftp/text_join.h"
 
 namespace {
 
@@ -92,29 +93,29 @@ struct LogonTexts {
 std::string CommandLine(CommandCode code, const LogonTexts& t) {
   switch (code) {
     case kUser:
-      return "USER " + t.user;
+      return JoinText({"USER ", t.user});
     case kPass:
-      return "PASS " + t.password;
+      return JoinText({"PASS ", t.password});
     case kAcct:
-      return "ACCT " + t.account;
+      return JoinText({"ACCT ", t.account});
     case kFirewallUser:
-      return "USER " + t.firewallUser;
+      return JoinText({"USER ", t.firewallUser});
     case kFirewallPass:
-      return "PASS " + t.firewallPassword;
+      return JoinText({"PASS ", t.firewallPassword});
     case kSite:
-      return "SITE " + t.hostText;
+      return JoinText({"SITE ", t.hostText});
     case kUserAtHost:
-      return "USER " + t.user + "@" + t.hostText;
+      return JoinText({"USER ", t.user, "@", t.hostText});
     case kOpen:
-      return "OPEN " + t.hostText;
+      return JoinText({"OPEN ", t.hostText});
     case kFirewallAtHost:
-      return "USER " + t.firewallUser + "@" + t.hostText;
+      return JoinText({"USER ", t.firewallUser, "@", t.hostText});
     case kUserAtHostFire:
-      return "USER " + t.user + "@" + t.hostText + " " + t.firewallUser;
+      return JoinText({"USER ", t.user, "@", t.hostText, " ", t.firewallUser});
     case kUserAtFireAtHost:
-      return "USER " + t.user + "@" + t.firewallUser + "@" + t.hostText;
+      return JoinText({"USER ", t.user, "@", t.firewallUser, "@", t.hostText});
     case kPassAtFirePass:
-      return "PASS " + t.password + "@" + t.firewallPassword;
+      return JoinText({"PASS ", t.password, "@", t.firewallPassword});
   }
   return std::string();
 }
@@ -131,7 +132,7 @@ bool FtpClient::Logon(const char* host, int port, const char* user, const char* 
   if (firewallLogonType < 0 || firewallLogonType >= kFirewallTypes) return false;
   LogonTexts texts{Text(user),         Text(password),         Text(account),
                    Text(firewallUser), Text(firewallPassword), Text(host)};
-  if (port != 21) texts.hostText += ":" + std::to_string(port);
+  if (port != 21) texts.hostText = JoinText({texts.hostText, ":", std::to_string(port)});
 
   bool direct = firewallLogonType == 0;
   if (!ConnectServer(direct ? host : firewallHost, direct ? port : firewallPort)) return false;

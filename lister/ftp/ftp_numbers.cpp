@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "lister/ftp/text_join.h"
+
 std::int64_t ReadLenientNumber(std::string_view text) {
   constexpr std::int64_t kSaturation = 0xffffffffLL;
   std::size_t at = 0;
@@ -35,8 +37,8 @@ bool ParsePassiveReply(std::string_view line, std::string* address, std::uint16_
   }
   std::uint16_t dataPort = static_cast<std::uint16_t>(numbers[4] * 256 + numbers[5]);
   if (dataPort == 0) return false;
-  *address = std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
-             std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+  *address = JoinText({std::to_string(numbers[0]), ".", std::to_string(numbers[1]), ".",
+                       std::to_string(numbers[2]), ".", std::to_string(numbers[3])});
   *port = dataPort;
   return true;
 }
