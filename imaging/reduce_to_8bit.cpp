@@ -272,17 +272,26 @@ int32_t reduceTo8Bit(ImageDesc* source, ImageDesc* target, int32_t mode) {
           static_cast<size_t>(sourceHeight - 1 - (source->startY + r)) * source->rowBytes +
           static_cast<size_t>(source->startX) * 3;
       uint8_t* out = targetRow(r);
-      uint32_t previousKey = kCacheSize;  // no key yet
-      int16_t index = 0;
-      for (uint32_t c = 0; c < area.columns; ++c, p += 3) {
-        const uint32_t key = (p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3);
-        if (key != previousKey) {  // runs of one colour are the rule on screens
-          previousKey = key;
-          index = cache[key];
-          if (index < 0) {
-            index = search.nearest(Colour{p[2], p[1], p[0]});
-            cache[key] = index;
-          }
+      // Blue, green and red of a pixel in one little-endian word read at its first byte
+      // (the word's top byte belongs to the next pixel); the last pixel of a row is read
+      // byte by byte so that no read passes the end of the row.
+      // Blue, green and red of a pixel in one little-endian word read at its first byte
+      // (the word's top byte belongs to the next pixel); the last pixel of a row is read
+      // byte by byte so that no read passes the end of the row.
+      const uint32_t wordColumns = area.columns - 1;
+      for (uint32_t c = 0; c <= wordColumns; ++c, p += 3) {
+        uint32_t key;
+        if (c < wordColumns) {
+          uint32_t w;
+          std::memcpy(&w, p, 4);
+          key = ((w >> 9) & 0x7C00) | ((w >> 6) & 0x3E0) | ((w >> 3) & 0x1F);
+        } else {
+          key = (p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3);
+        }
+        int16_t index = cache[key];
+        if (index < 0) {
+          index = search.nearest(Colour{p[2], p[1], p[0]});
+          cache[key] = index;
         }
         out[c] = static_cast<uint8_t>(index);
       }
