@@ -196,7 +196,19 @@ inline __m128i gridIndices8(const uint8_t* p, int shift, int16_t grid) {
 #endif
 
 #if defined(__SSE2__)
-// True when the eight indices are equal: screen pictures are mostly flat.
+// When eight pixels share one colour (ignoring the fourth byte), stores it in `colour` and
+// returns true: screen pictures are mostly flat, and then one lookup serves all eight.
+inline bool oneColour(const uint8_t* p, uint32_t* colour) {
+  const __m128i bgr = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i c0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bgr);
+  const __m128i c1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), bgr);
+  const __m128i first = _mm_shuffle_epi32(c0, 0);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(c0, first), _mm_cmpeq_epi32(c1, first));
+  *colour = static_cast<uint32_t>(_mm_cvtsi128_si32(c0));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// True when the eight indices are equal.
 inline bool sameIndex(__m128i x) {
   const __m128i first = _mm_shufflelo_epi16(x, 0);
   return _mm_movemask_epi8(_mm_cmpeq_epi16(x, _mm_unpacklo_epi64(first, first))) == 0xFFFF;
@@ -208,7 +220,18 @@ void rowTo16(const uint8_t* src, uint8_t* dst, int32_t width) {
   const uint8_t* table = nearestTable16();
   int32_t i = 0;
 #if defined(__SSE2__)
+  uint32_t flatColour = 0xFFFFFFFF;  // no pixel has this value: the fourth byte is masked
+  uint32_t flatIndices = 0;
   for (; i + 8 <= width; i += 8, src += 32) {
+    uint32_t colour;
+    if (oneColour(src, &colour)) {
+      if (colour != flatColour) {
+        flatColour = colour;
+        flatIndices = lookup(g, table, src) * 0x11111111u;
+      }
+      store32(dst + (i >> 1), flatIndices);
+      continue;
+    }
     const __m128i x = gridIndices8(src, 5, kGrid16);
     if (sameIndex(x)) {  // flat areas: one lookup for all eight
       store32(dst + (i >> 1), table[_mm_extract_epi16(x, 0)] * 0x11111111u);
@@ -234,7 +257,19 @@ void rowTo256(const uint8_t* src, uint8_t* dst, int32_t width) {
   const uint8_t* table = nearestTable256();
   int32_t i = 0;
 #if defined(__SSE2__)
+  uint32_t flatColour = 0xFFFFFFFF;  // no pixel has this value: the fourth byte is masked
+  uint32_t flatIndices = 0;
   for (; i + 8 <= width; i += 8, src += 32) {
+    uint32_t colour;
+    if (oneColour(src, &colour)) {
+      if (colour != flatColour) {
+        flatColour = colour;
+        flatIndices = lookup(g, table, src) * 0x01010101u;
+      }
+      store32(dst + i, flatIndices);
+      store32(dst + i + 4, flatIndices);
+      continue;
+    }
     const __m128i x = gridIndices8(src, 4, kGrid256);
     if (sameIndex(x)) {  // flat areas: one lookup for all eight
       const uint32_t all = table[_mm_extract_epi16(x, 0)] * 0x01010101u;

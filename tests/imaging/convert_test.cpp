@@ -24,7 +24,7 @@ class Raw {
         p[0] = rows[y][x].b;
         p[1] = rows[y][x].g;
         p[2] = rows[y][x].r;
-        p[3] = 0xEE;  // the fourth byte is ignored
+        p[3] = static_cast<uint8_t>(0xE0 + x * 5);  // the fourth byte is ignored
       }
     }
   }
@@ -126,26 +126,29 @@ TEST(ConvertCapture, PixelRulesInLongRows) {
     const int32_t width = 53;
     std::vector<Bgr> row;
     for (int32_t x = 0; x < width; ++x) row.push_back(modeCases[(x * 7) % modeCases.size()].pixel);
-    Raw raw(width, {row, row});
+    // A second row of one colour: flat areas take a shortcut.
+    const std::vector<Bgr> flat(width, modeCases.back().pixel);
+    Raw raw(width, {row, flat, row});
     CaptureDib dib{};
-    ASSERT_EQ(ConvertCapture(raw.get(), &dib, 0, 0, width, 2, mode), 0);
-    const uint8_t* p = dibRow(dib, 1);
-    for (int32_t x = 0; x < width; ++x) {
-      uint32_t value;
+    ASSERT_EQ(ConvertCapture(raw.get(), &dib, 0, 0, width, 3, mode), 0);
+    const uint8_t* p = dibRow(dib, 2);
+    auto valueAt = [&](const uint8_t* p, int32_t x) -> uint32_t {
       switch (dib.header->biBitCount) {
         case 1:
-          value = (p[x / 8] >> (7 - x % 8)) & 1;
-          break;
+          return (p[x / 8] >> (7 - x % 8)) & 1;
         case 4:
-          value = (p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15;
-          break;
+          return (p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15;
         case 8:
-          value = p[x];
-          break;
+          return p[x];
         default:
-          value = p[x * 3] | (p[x * 3 + 1] << 8) | (p[x * 3 + 2] << 16);
-          break;
+          return p[x * 3] | (p[x * 3 + 1] << 8) | (p[x * 3 + 2] << 16);
       }
+    };
+    for (int32_t x = 0; x < width; ++x) {
+      EXPECT_EQ(valueAt(dibRow(dib, 1), x), modeCases.back().value) << "flat x " << x;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t value = valueAt(p, x);
       EXPECT_EQ(value, modeCases[(x * 7) % modeCases.size()].value) << "x " << x;
     }
     FreeCaptureDib(&dib);
