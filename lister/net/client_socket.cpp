@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -52,7 +51,7 @@ bool ClientSocket::ServeAccepted(SocketHandle accepted) {
 }
 
 bool ClientSocket::StartServing(SocketHandle socket) {
-  SocketHandle wake = OpenSelfDatagram();
+  SocketHandle wake = OpenWakeHandle();
   if (wake == kInvalidSocket) {
     CloseSocketHandle(socket);
     return false;
@@ -84,12 +83,12 @@ void ClientSocket::Close() {
 
 void ClientSocket::ReleaseWake() {
   SocketHandle wake = wake_.exchange(kInvalidSocket);
-  if (wake != kInvalidSocket) CloseSocketHandle(wake);
+  if (wake != kInvalidSocket) CloseWakeHandle(wake);
 }
 
 void ClientSocket::Wake() {
   SocketHandle wake = wake_.load(std::memory_order_acquire);
-  if (wake != kInvalidSocket) SendBytes(wake, "w", 1);
+  if (wake != kInvalidSocket) SignalWake(wake);
 }
 
 bool ClientSocket::LocalAddress(std::string* address, std::uint16_t* port) const {
@@ -119,7 +118,6 @@ bool ClientSocket::IsClosed(SocketHandle socket) {
 void ClientSocket::Serve(SocketHandle socket) {
   if (OnConnect(socket)) {
     SetLingerSeconds(socket, 1);
-    std::vector<char> drain(64);
     for (;;) {
       std::size_t room = ReceiveRoom();
       bool readable = false;
@@ -128,10 +126,7 @@ void ClientSocket::Serve(SocketHandle socket) {
                         &readable, &woken)) {
         break;
       }
-      if (woken) {
-        while (ReceiveBytes(wake_.load(), drain.data(), static_cast<int>(drain.size())) > 0) {
-        }
-      }
+      if (woken) DrainWake(wake_.load());
       if (readable) {
         std::size_t waiting = 0;
         if (!BytesWaiting(socket, &waiting)) break;

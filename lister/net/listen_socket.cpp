@@ -27,11 +27,11 @@ bool ListenSocket::Listen(std::uint16_t port, ClientSocket* delegate, std::uint3
   SocketHandle socket = OpenStreamSocket();
   if (socket == kInvalidSocket) return false;
   ApplyTimeout(socket, timeoutMs);
-  SocketHandle wake = OpenSelfDatagram();
+  SocketHandle wake = OpenWakeHandle();
   std::uint16_t assigned = 0;
   if (wake == kInvalidSocket || !BindAndListen(socket, port) ||
       !LocalEndpoint(socket, nullptr, 0, &assigned)) {
-    CloseSocketHandle(wake);
+    CloseWakeHandle(wake);
     CloseSocketHandle(socket);
     return false;
   }
@@ -42,7 +42,7 @@ bool ListenSocket::Listen(std::uint16_t port, ClientSocket* delegate, std::uint3
   if (!thread_.Start()) {
     socket_.store(kInvalidSocket);
     wake_.store(kInvalidSocket);
-    CloseSocketHandle(wake);
+    CloseWakeHandle(wake);
     CloseSocketHandle(socket);
     return false;
   }
@@ -55,7 +55,7 @@ void ListenSocket::Close() {
   SocketHandle socket = socket_.exchange(kInvalidSocket);
   if (socket != kInvalidSocket) CloseSocketHandle(socket);
   SocketHandle wake = wake_.exchange(kInvalidSocket);
-  if (wake != kInvalidSocket) CloseSocketHandle(wake);
+  CloseWakeHandle(wake);
   stopEvent_.store(false, std::memory_order_release);
 }
 
@@ -82,16 +82,12 @@ int ListenSocket::AcceptProcedure(void* data) {
 void ListenSocket::AcceptLoop() {
   SocketHandle socket = socket_.load();
   SocketHandle wake = wake_.load();
-  char drain[64];
   for (;;) {
     if (IsCancelled() || thread_.StopRequested()) return;
     bool readable = false;
     bool woken = false;
     if (!WaitReadable(socket, wake, SocketThread::kPollMs, &readable, &woken)) return;
-    if (woken) {
-      while (ReceiveBytes(wake, drain, sizeof drain) > 0) {
-      }
-    }
+    if (woken) DrainWake(wake);
     if (!readable) continue;
     SocketHandle accepted = AcceptConnection(socket);
     if (accepted == kInvalidSocket) return;

@@ -42,7 +42,7 @@ class ListenSocket {
         : SocketThread(services), owner_(owner) {}
 
    protected:
-    void OnStop() override { SendBytes(owner_->wake_.load(), "w", 1); }
+    void OnStop() override { SignalWake(owner_->wake_.load()); }
 
    private:
     ListenSocket* owner_;

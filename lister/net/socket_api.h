@@ -15,9 +15,13 @@ int NetStartup();
 void NetCleanup();
 
 SocketHandle OpenStreamSocket();
-// A datagram socket bound to 127.0.0.1 on a free port and connected to itself: one byte
-// sent to it makes it readable, which lets a thread waiting in WaitReadable be woken.
-SocketHandle OpenSelfDatagram();
+// A handle that WaitReadable can wait on beside a socket, to wake a waiting thread:
+// SignalWake makes it readable, DrainWake clears it. An eventfd on Linux; on Windows, where
+// select takes only sockets, a datagram socket on 127.0.0.1 connected to itself.
+SocketHandle OpenWakeHandle();
+void SignalWake(SocketHandle wake);
+void DrainWake(SocketHandle wake);
+void CloseWakeHandle(SocketHandle wake);
 void CloseSocketHandle(SocketHandle socket);
 void ShutdownSocket(SocketHandle socket);
 

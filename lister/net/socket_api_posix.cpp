@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -30,20 +31,25 @@ SocketHandle OpenStreamSocket() {
   return fd < 0 ? kInvalidSocket : static_cast<SocketHandle>(fd);
 }
 
-SocketHandle OpenSelfDatagram() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return kInvalidSocket;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return kInvalidSocket;
-  }
-  return static_cast<SocketHandle>(fd);
+SocketHandle OpenWakeHandle() {
+  int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd < 0 ? kInvalidSocket : static_cast<SocketHandle>(fd);
+}
+
+void SignalWake(SocketHandle wake) {
+  std::uint64_t one = 1;
+  ssize_t written = ::write(Fd(wake), &one, sizeof one);
+  (void)written;  // a counter already signalled stays signalled
+}
+
+void DrainWake(SocketHandle wake) {
+  std::uint64_t count;
+  ssize_t taken = ::read(Fd(wake), &count, sizeof count);
+  (void)taken;
+}
+
+void CloseWakeHandle(SocketHandle wake) {
+  if (wake != kInvalidSocket) ::close(Fd(wake));
 }
 
 void CloseSocketHandle(SocketHandle socket) {

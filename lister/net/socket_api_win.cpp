@@ -27,7 +27,7 @@ SocketHandle OpenStreamSocket() {
   return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
 }
 
-SocketHandle OpenSelfDatagram() {
+SocketHandle OpenWakeHandle() {
   SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (socket == INVALID_SOCKET) return kInvalidSocket;
   sockaddr_in address{};
@@ -43,6 +43,20 @@ SocketHandle OpenSelfDatagram() {
     return kInvalidSocket;
   }
   return static_cast<SocketHandle>(socket);
+}
+
+void SignalWake(SocketHandle wake) {
+  ::send(Sock(wake), "w", 1, 0);
+}
+
+void DrainWake(SocketHandle wake) {
+  char drain[64];
+  while (::recv(Sock(wake), drain, sizeof drain, 0) > 0) {
+  }
+}
+
+void CloseWakeHandle(SocketHandle wake) {
+  if (wake != kInvalidSocket) ::closesocket(Sock(wake));
 }
 
 void CloseSocketHandle(SocketHandle socket) {
