@@ -275,26 +275,29 @@ int32_t reduceTo8Bit(ImageDesc* source, ImageDesc* target, int32_t mode) {
       // Blue, green and red of a pixel in one little-endian word read at its first byte
       // (the word's top byte belongs to the next pixel); the last pixel of a row is read
       // byte by byte so that no read passes the end of the row.
-      // Blue, green and red of a pixel in one little-endian word read at its first byte
-      // (the word's top byte belongs to the next pixel); the last pixel of a row is read
-      // byte by byte so that no read passes the end of the row.
-      const uint32_t wordColumns = area.columns - 1;
-      for (uint32_t c = 0; c <= wordColumns; ++c, p += 3) {
-        uint32_t key;
-        if (c < wordColumns) {
-          uint32_t w;
-          std::memcpy(&w, p, 4);
-          key = ((w >> 9) & 0x7C00) | ((w >> 6) & 0x3E0) | ((w >> 3) & 0x1F);
-        } else {
-          key = (p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3);
-        }
+      auto keyOfWord = [](const uint8_t* pixel) {
+        uint32_t w;
+        std::memcpy(&w, pixel, 4);
+        return ((w >> 9) & 0x7C00) | ((w >> 6) & 0x3E0) | ((w >> 3) & 0x1F);
+      };
+      auto indexFor = [&](uint32_t key, const uint8_t* pixel) {
         int16_t index = cache[key];
         if (index < 0) {
-          index = search.nearest(Colour{p[2], p[1], p[0]});
+          index = search.nearest(Colour{pixel[2], pixel[1], pixel[0]});
           cache[key] = index;
         }
-        out[c] = static_cast<uint8_t>(index);
+        return static_cast<uint8_t>(index);
+      };
+      const uint32_t last = area.columns - 1;
+      uint32_t c = 0;
+      for (; c + 2 <= last; c += 2, p += 6) {  // two pixels a step for parallel lookups
+        const uint32_t key0 = keyOfWord(p), key1 = keyOfWord(p + 3);
+        const int16_t index0 = cache[key0], index1 = cache[key1];
+        out[c] = index0 >= 0 ? static_cast<uint8_t>(index0) : indexFor(key0, p);
+        out[c + 1] = index1 >= 0 ? static_cast<uint8_t>(index1) : indexFor(key1, p + 3);
       }
+      for (; c < last; ++c, p += 3) out[c] = indexFor(keyOfWord(p), p);
+      out[last] = indexFor((p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3), p);
     }
     std::free(cache);
     std::free(rows);
