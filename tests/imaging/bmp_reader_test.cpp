@@ -418,6 +418,14 @@ TEST_F(BmpReader, RefusedPairsDepthsAndShortData) {
   freeImage(&sixteen);
   ImageDesc empty{};
   EXPECT_EQ(loadBmp(save(makeBmp(s)).c_str(), &empty), -42);
+  ImageDesc target{};
+  ASSERT_EQ(allocImage(&target, 2, 2, 8), 0);
+  target.endY = 2;  // below the picture
+  EXPECT_EQ(loadBmp(save(makeBmp(s)).c_str(), &target), -1);
+  target.endY = 1;
+  target.header->biCompression = 1;
+  EXPECT_EQ(loadBmp(save(makeBmp(s)).c_str(), &target), -12);
+  freeImage(&target);
 }
 
 }  // namespace
