@@ -217,7 +217,7 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
   if (!Check()) return true;
   if (!passive_) {
     // About ten seconds for the server to connect, in waits that end when it does.
-    constexpr int kAcceptTries = 100;
+    constexpr int kAcceptTries = 10000 / SocketThread::kPollMs;
     bool connected = false;
     for (int i = 0; i < kAcceptTries && !connected; ++i) {
       connected = listener.WaitAccepted(SocketThread::kPollMs);

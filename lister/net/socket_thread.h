@@ -16,9 +16,9 @@ class SocketThread {
  public:
   using Procedure = int (*)(void* data);
 
-  // Longest time any wait of the dialog thread goes without pumping messages and testing
-  // for a cancel.
-  static constexpr int kPollMs = 100;
+  // Longest time any wait goes without pumping the dialog's messages and testing for a
+  // cancel: a cancel then takes effect well within a tenth of a second.
+  static constexpr int kPollMs = 50;
 
   explicit SocketThread(RunServices* services = nullptr) : services_(services) {}
   virtual ~SocketThread();
