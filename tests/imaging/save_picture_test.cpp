@@ -12,6 +12,7 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -256,6 +257,9 @@ rlim_t addressSpaceInUse() {
 // Allocation failures inside the pipeline, provoked by capping the address space just
 // above what the pipeline's earlier allocations need.
 TEST_F(SavePictureTest, AllocationFailures) {
+  // Large blocks straight from the system, so that each one needs new address space
+  // whatever earlier tests left free in the heap.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   const struct {
     int32_t width, height, bits;
     const char* name;
