@@ -54,7 +54,14 @@ bool LineSocket::SendLine(const char* text) {
   std::size_t length = text == nullptr ? 0 : std::strlen(text);
   if (length > kMaxLineBytes) return false;
   std::unique_lock<std::mutex> hold(lock_);
-  pendingLine_.assign(text == nullptr ? "" : text, length);
+  std::size_t sent = 0;
+  if (pendingLine_.empty() && !closing_ && IsConnected() && length > 0) {
+    // Sent here when the socket takes it at once: no hand-over to the I/O thread and back.
+    int result = SendBytesNow(Socket(), text, static_cast<int>(length));
+    if (result > 0) sent = static_cast<std::size_t>(result);
+    if (sent == length) return true;
+  }
+  pendingLine_.assign(text == nullptr ? "" : text + sent, length - sent);
   hold.unlock();
   Wake();
   hold.lock();
@@ -159,6 +166,17 @@ bool LineSocket::OnSend() {
   pendingLine_.clear();
   changed_.notify_all();
   return sent;
+}
+
+bool LineSocket::OnConnect(SocketHandle) {
+  std::lock_guard<std::mutex> hold(lock_);
+  closing_ = false;
+  return true;
+}
+
+void LineSocket::OnClose(SocketHandle) {
+  std::lock_guard<std::mutex> hold(lock_);
+  closing_ = true;
 }
 
 bool LineSocket::OnReceive(std::size_t count) {

@@ -1,9 +1,10 @@
 #pragma once
 // A connection for line-oriented and bulk text: the FTP control connection and every data
-// connection. The owner's thread posts one line at a time for the I/O thread to send and
-// takes received bytes from a buffer the I/O thread fills; each of its waits ends as soon
-// as what it waits for has happened, when the connection ends, or on a cancel, and pumps
-// the dialog's messages at least every SocketThread::kPollMs meanwhile.
+// connection. The owner's thread sends one line at a time: at once when the socket takes
+// it whole without waiting, otherwise through the I/O thread, which sends the rest as the
+// peer makes room. It takes received bytes from a buffer the I/O thread fills. Each of its
+// waits ends as soon as what it waits for has happened, when the connection ends, or on a
+// cancel, and pumps the dialog's messages at least every SocketThread::kPollMs meanwhile.
 //
 // Lines read by ReadLine end at "\n", or at "\r" together with the character after it,
 // which is stored in the "\r"'s place: "226 Done\r\n" reads as "226 Done\n".
@@ -53,7 +54,9 @@ class LineSocket : public ClientSocket {
   bool LastLineTooLong() const { return lineTooLong_; }
 
  protected:
+  bool OnConnect(SocketHandle socket) override;
   bool OnSend() override;
+  void OnClose(SocketHandle socket) override;
   bool OnReceive(std::size_t count) override;
   std::size_t ReceiveRoom() override;
   bool IsCancelled() override;
@@ -73,4 +76,7 @@ class LineSocket : public ClientSocket {
   std::mutex lock_;
   std::condition_variable changed_;
   bool lineTooLong_ = false;
+  // Set under lock_ by the I/O thread before it closes the socket: from then on the owner's
+  // thread no longer sends on it.
+  bool closing_ = false;
 };

@@ -52,4 +52,7 @@ bool BytesWaiting(SocketHandle socket, std::size_t* count);
 int ReceiveBytes(SocketHandle socket, char* buffer, int size);
 int PeekByte(SocketHandle socket);
 int SendBytes(SocketHandle socket, const char* data, int size);
+// Sends what the socket takes at once without waiting for buffer space: the count sent,
+// 0 when nothing could be sent now, negative on an error.
+int SendBytesNow(SocketHandle socket, const char* data, int size);
 bool LastErrorIsTransient();

@@ -190,6 +190,15 @@ int SendBytes(SocketHandle socket, const char* data, int size) {
   return static_cast<int>(result);
 }
 
+int SendBytesNow(SocketHandle socket, const char* data, int size) {
+  ssize_t result;
+  do {
+    result = ::send(Fd(socket), data, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return static_cast<int>(result);
+}
+
 bool LastErrorIsTransient() {
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }

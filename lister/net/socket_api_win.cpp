@@ -188,6 +188,19 @@ int SendBytes(SocketHandle socket, const char* data, int size) {
   return ::send(Sock(socket), data, size, 0);
 }
 
+int SendBytesNow(SocketHandle socket, const char* data, int size) {
+  // Winsock has no per-call non-blocking send: a socket that select reports writable has
+  // room for at least a small write such as one command line.
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(Sock(socket), &writable);
+  timeval none{};
+  int ready = ::select(0, nullptr, &writable, nullptr, &none);
+  if (ready == SOCKET_ERROR) return -1;
+  if (ready == 0) return 0;
+  return ::send(Sock(socket), data, size, 0);
+}
+
 bool LastErrorIsTransient() {
   int error = WSAGetLastError();
   return error == WSAEWOULDBLOCK || error == WSAEINTR;
