@@ -9,9 +9,10 @@
 // RLE4), 8 (0, or 1 = RLE8), 16 (0 = 5-5-5, or 3 with masks: 5-6-5 when red is 0xF800 and
 // green 0x07E0, else 5-5-5), 24 (any of 0..3, bytes copied), 32 (0, or 3 with the channel
 // masks). Run-length data may not jump (escape 0, 2), run beyond a row's padded length
-// (pixels in the padding are dropped) or end before the last row. Top-down files are read when uncompressed and refused (-9) when run-length coded.
-// Nothing is read outside the file or written outside the target's rows and palette,
-// whatever the header says: the whole data a read needs must lie inside the file.
+// (pixels in the padding are dropped) or end before the last row. Top-down files are read when
+// uncompressed and refused (-9) when run-length coded. Nothing is read outside the file or written
+// outside the target's rows and palette, whatever the header says: the whole data a read needs must
+// lie inside the file.
 
 #include "imaging/bmp_reader.h"
 

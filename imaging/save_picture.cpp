@@ -117,8 +117,7 @@ int32_t writeFormat(int32_t format, const char* fileName, ImageDesc* image, int3
       break;
     default:
       // LZW; Group 4 for a black-and-white picture when the option is set.
-      rc = saveTiff(fileName, image,
-                    imageClass == kClassBlackWhite && options.tiffGroup4 ? 4 : 1);
+      rc = saveTiff(fileName, image, imageClass == kClassBlackWhite && options.tiffGroup4 ? 4 : 1);
       break;
   }
   freeImage(&converted);

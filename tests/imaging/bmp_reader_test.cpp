@@ -8,7 +8,7 @@
 
 namespace {
 
-using imgtest::BmpSpec;
+using imgtest::BmpRecipe;
 using imgtest::Bytes;
 using imgtest::imageRow;
 using imgtest::makeBmp;
@@ -46,7 +46,7 @@ class BmpReader : public testing::Test {
 };
 
 TEST_F(BmpReader, InfoCompletesMissingValues) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 3;
   s.height = 2;
   s.bitCount = 8;
@@ -68,7 +68,7 @@ TEST_F(BmpReader, InfoCompletesMissingValues) {
   EXPECT_EQ(h.biXPelsPerMeter, 3780);
   EXPECT_EQ(h.biYPelsPerMeter, 2835);
 
-  BmpSpec os2;  // 12-byte header: 16-bit fields, 3-byte palette entries
+  BmpRecipe os2;  // 12-byte header: 16-bit fields, 3-byte palette entries
   os2.infoSize = 12;
   os2.width = 2;
   os2.height = 5;
@@ -84,7 +84,7 @@ TEST_F(BmpReader, InfoCompletesMissingValues) {
   EXPECT_EQ(h.biClrUsed, 2u);
   EXPECT_EQ(h.biSizeImage, 20u);
 
-  BmpSpec topDown;
+  BmpRecipe topDown;
   topDown.height = -2;
   topDown.pixels = Bytes(8, 0);
   ASSERT_EQ(readBmpInfo(save(makeBmp(topDown)).c_str(), &h), 0);
@@ -93,7 +93,7 @@ TEST_F(BmpReader, InfoCompletesMissingValues) {
 }
 
 TEST_F(BmpReader, InfoFailures) {
-  BmpSpec good;
+  BmpRecipe good;
   good.width = 2;
   good.height = 2;
   good.pixels = Bytes(16, 0);
@@ -109,15 +109,15 @@ TEST_F(BmpReader, InfoFailures) {
   const Bytes whole = makeBmp(good);
   cases.push_back({"53 bytes", Bytes(whole.begin(), whole.begin() + 53), -27});
   auto with = [&](auto change) {
-    BmpSpec s = good;
+    BmpRecipe s = good;
     change(s);
     return makeBmp(s);
   };
-  cases.push_back({"zero width", with([](BmpSpec& s) { s.width = 0; }), -9});
-  cases.push_back({"negative width", with([](BmpSpec& s) { s.width = -4; }), -9});
-  cases.push_back({"zero height", with([](BmpSpec& s) { s.height = 0; }), -9});
-  cases.push_back({"bit count 0", with([](BmpSpec& s) { s.bitCount = 0; }), -9});
-  cases.push_back({"bit count 33", with([](BmpSpec& s) { s.bitCount = 33; }), -9});
+  cases.push_back({"zero width", with([](BmpRecipe& s) { s.width = 0; }), -9});
+  cases.push_back({"negative width", with([](BmpRecipe& s) { s.width = -4; }), -9});
+  cases.push_back({"zero height", with([](BmpRecipe& s) { s.height = 0; }), -9});
+  cases.push_back({"bit count 0", with([](BmpRecipe& s) { s.bitCount = 0; }), -9});
+  cases.push_back({"bit count 33", with([](BmpRecipe& s) { s.bitCount = 33; }), -9});
   Bytes farOffset = makeBmp(good);
   farOffset[11] = 0x13;  // bfOffBits 0x1336, the file has 70 bytes
   cases.push_back({"offset past the end", farOffset, -9});
@@ -125,7 +125,7 @@ TEST_F(BmpReader, InfoFailures) {
   bigHeader[14] = 0xFF;
   bigHeader[15] = 0xFF;  // biSize 65535
   cases.push_back({"biSize past the end", bigHeader, -9});
-  Bytes huge = with([](BmpSpec& s) {
+  Bytes huge = with([](BmpRecipe& s) {
     s.width = 0x7FFFFFFF;
     s.height = 0x7FFFFFFF;
   });
@@ -148,7 +148,7 @@ TEST_F(BmpReader, InfoFailures) {
 }
 
 TEST_F(BmpReader, FourBitsIntoEightWithSixteenEntries) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 3;
   s.height = 2;
   s.bitCount = 4;
@@ -169,7 +169,7 @@ TEST_F(BmpReader, FourBitsIntoEightWithSixteenEntries) {
 }
 
 TEST_F(BmpReader, EightBitsFullPaletteAndCropping) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 3;
   s.height = 3;
   s.bitCount = 8;
@@ -197,7 +197,7 @@ TEST_F(BmpReader, EightBitsFullPaletteAndCropping) {
 }
 
 TEST_F(BmpReader, OneBitCopiedAtStartColumn) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 10;
   s.height = 1;
   s.bitCount = 1;
@@ -237,7 +237,7 @@ TEST_F(BmpReader, SixteenAndThirtyTwoBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BmpSpec s;
+    BmpRecipe s;
     s.width = 2;
     s.height = 1;
     s.bitCount = 16;
@@ -249,7 +249,7 @@ TEST_F(BmpReader, SixteenAndThirtyTwoBits) {
     EXPECT_EQ(image_.colors, 0);
   }
 
-  BmpSpec plain;
+  BmpRecipe plain;
   plain.width = 2;
   plain.height = 1;
   plain.bitCount = 32;
@@ -258,7 +258,7 @@ TEST_F(BmpReader, SixteenAndThirtyTwoBits) {
   const uint8_t dropped[6] = {1, 2, 3, 5, 6, 7};
   EXPECT_EQ(std::memcmp(imageRow(image_, 0), dropped, 6), 0);
 
-  BmpSpec fields = plain;  // red in the low byte, blue in the third
+  BmpRecipe fields = plain;  // red in the low byte, blue in the third
   fields.compression = 3;
   fields.extra = {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0};
   ASSERT_EQ(load(makeBmp(fields), 2, 1, 24), 0);
@@ -267,7 +267,7 @@ TEST_F(BmpReader, SixteenAndThirtyTwoBits) {
 }
 
 TEST_F(BmpReader, TopDownAndOs2Files) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 1;
   s.height = -2;  // first stored row is the top
   s.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -277,7 +277,7 @@ TEST_F(BmpReader, TopDownAndOs2Files) {
   ASSERT_EQ(load(makeBmp(s), 1, 1, 24), 0);  // a shorter target keeps the top row
   EXPECT_EQ(imageRow(image_, 0)[0], 1);
 
-  BmpSpec os2;
+  BmpRecipe os2;
   os2.infoSize = 12;
   os2.width = 2;
   os2.height = 1;
@@ -295,7 +295,7 @@ TEST_F(BmpReader, TopDownAndOs2Files) {
 }
 
 TEST_F(BmpReader, RunLengthData) {
-  BmpSpec rle8;
+  BmpRecipe rle8;
   rle8.width = 6;
   rle8.height = 2;
   rle8.bitCount = 8;
@@ -310,7 +310,7 @@ TEST_F(BmpReader, RunLengthData) {
   EXPECT_EQ(std::memcmp(imageRow(image_, 0), top, 6), 0);
   EXPECT_EQ(image_.colors, 16);
 
-  BmpSpec rle4 = rle8;
+  BmpRecipe rle4 = rle8;
   rle4.bitCount = 4;
   rle4.compression = 2;
   // Bottom row: run of 5 alternating 1,2; run of 1 x 3; EOL.
@@ -335,24 +335,24 @@ TEST_F(BmpReader, RunLengthData) {
   };
   for (const Case& c : broken) {
     SCOPED_TRACE(c.what);
-    BmpSpec s = rle8;
+    BmpRecipe s = rle8;
     s.pixels = c.data;
     EXPECT_EQ(load(makeBmp(s), 6, 2, 8), -9);
   }
   // A run into the padding (as ImageMagick writes) is accepted and its extra pixels dropped.
-  BmpSpec padded = rle8;
+  BmpRecipe padded = rle8;
   padded.pixels = {8, 5, 0, 0, 6, 2, 0, 1};
   ASSERT_EQ(load(makeBmp(padded), 6, 2, 8), 0);
   EXPECT_EQ(imageRow(image_, 1)[5], 5);
   EXPECT_EQ(imageRow(image_, 0)[0], 2);
 
-  BmpSpec topDown = rle8;
+  BmpRecipe topDown = rle8;
   topDown.height = -2;
   EXPECT_EQ(load(makeBmp(topDown), 6, 2, 8), -9);
 }
 
 TEST_F(BmpReader, RefusedPairsDepthsAndShortData) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = 2;
   s.height = 2;
   s.bitCount = 8;
@@ -379,7 +379,7 @@ TEST_F(BmpReader, RefusedPairsDepthsAndShortData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BmpSpec f = s;
+    BmpRecipe f = s;
     f.bitCount = c.bits;
     f.compression = c.compression;
     f.pixels = Bytes(c.pixelBytes, 0);
@@ -387,14 +387,14 @@ TEST_F(BmpReader, RefusedPairsDepthsAndShortData) {
   }
 
   // Palette shorter than biClrUsed says, and beyond the end of the file.
-  BmpSpec cut = s;
+  BmpRecipe cut = s;
   cut.clrUsed = 200;
   cut.palette = Bytes(16, 0);
   cut.offBits = 14 + 40 + 16;
   cut.pixels = Bytes(8, 0);
   EXPECT_EQ(load(makeBmp(cut), 2, 2, 8), -9);
   // More entries than a 1-bit target holds: only its two are written.
-  BmpSpec many;
+  BmpRecipe many;
   many.width = 8;
   many.height = 1;
   many.bitCount = 1;
@@ -404,7 +404,7 @@ TEST_F(BmpReader, RefusedPairsDepthsAndShortData) {
   ASSERT_EQ(load(makeBmp(many), 8, 1, 1), 0);
   EXPECT_EQ(image_.colors, 2);
   // An absurd width with a tiny file.
-  BmpSpec wide = s;
+  BmpRecipe wide = s;
   wide.bitCount = 24;
   wide.palette.clear();
   wide.width = 0x7FFFFFFF;

@@ -107,7 +107,7 @@ void put32(Bytes& b, uint32_t v) {
   put16(b, v >> 16);
 }
 
-Bytes makeBmp(const BmpSpec& s) {
+Bytes makeBmp(const BmpRecipe& s) {
   const uint32_t headerEnd = 14 + s.infoSize + static_cast<uint32_t>(s.extra.size());
   const uint32_t offBits = s.offBits >= 0 ? static_cast<uint32_t>(s.offBits)
                                           : headerEnd + static_cast<uint32_t>(s.palette.size());

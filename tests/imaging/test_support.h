@@ -42,7 +42,7 @@ void put32(Bytes& b, uint32_t v);
 // A BMP file: 14-byte file header, a 40-byte (or 12-byte) info header, an optional
 // extra block (channel masks), the palette, then `pixels`. Offsets and sizes are computed
 // unless set.
-struct BmpSpec {
+struct BmpRecipe {
   int32_t width = 1;
   int32_t height = 1;
   uint16_t bitCount = 24;
@@ -56,7 +56,7 @@ struct BmpSpec {
   Bytes pixels;
   int64_t offBits = -1;  // -1: computed
 };
-Bytes makeBmp(const BmpSpec& spec);
+Bytes makeBmp(const BmpRecipe& recipe);
 
 // Pixels of a picture's row y (0 = top) in an ImageDesc.
 const uint8_t* imageRow(const ImageDesc& image, uint32_t y);

@@ -36,7 +36,7 @@ struct Source {
     return Colour{uint8_t(x * 255 / width), uint8_t(y * 255 / height), uint8_t((x + 2 * y) * 3)};
   }
   Bytes bmp() const {
-    imgtest::BmpSpec spec;
+    imgtest::BmpRecipe spec;
     spec.width = width;
     spec.height = height;
     spec.bitCount = bits;
