@@ -5,11 +5,17 @@
 //   TIFF LZW: saveTiff option 1 on the 24-bit picture vs tiffcp -c lzw
 //   TIFF G4:  saveTiff option 4 on the picture thresholded to black and white vs tiffcp -c g4
 //
-// The peers run as processes (their times include start-up and reading their input, a few
-// milliseconds); ours run in process. Each encoder runs several times and the best time
-// counts. Our files are checked too: djpeg must decode our JPEG, and tiffcmp must find our
-// TIFF files equal to the uncompressed source. Prints times, sizes and ratios ours / peer.
+// Times are CPU times (user and system), so that other work on a shared machine disturbs
+// them less than wall-clock times: our writers run in process, the peers as child processes
+// through the shell. The peers' times include starting the process and reading their input;
+// that overhead is measured too (cjpeg asked for its version; tiffcp copying the same input
+// without compression into /dev/shm) and the ratios are printed against the raw
+// peer time and against the peer time less that overhead; the targets apply to the second.
+// Each encoder runs several times and the best time counts. Our files are checked too: djpeg must
+// decode our JPEG, and tiffcmp must find our TIFF files equal to the uncompressed source. Prints
+// times, sizes and ratios ours / peer.
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -24,12 +30,17 @@ namespace {
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
-constexpr int kRepeats = 7;
+constexpr int kRepeats = 9;
 
-double now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+// CPU seconds used so far by this process and by its finished children.
+double cpuNow() {
+  timespec self{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &self);
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return double(self.tv_sec) + double(self.tv_nsec) * 1e-9 + seconds(children.ru_utime) +
+         seconds(children.ru_stime);
 }
 
 long fileBytes(const std::string& path) {
@@ -81,9 +92,9 @@ template <class F>
 double bestOf(F run) {
   double best = 1e9;
   for (int i = 0; i < kRepeats; ++i) {
-    const double start = now();
+    const double start = cpuNow();
     if (!run()) return -1;
-    const double t = now() - start;
+    const double t = cpuNow() - start;
     if (t < best) best = t;
   }
   return best;
@@ -93,15 +104,26 @@ bool shell(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-void report(const char* what, double ours, long ourBytes, double peer, long peerBytes,
-            double timeTarget, double sizeTarget) {
+// Best time of a command whose exit status does not matter (overhead measurements).
+double overhead(const std::string& command) {
+  return bestOf([&] {
+    shell(command + " >/dev/null 2>&1");
+    return true;
+  });
+}
+
+void report(const char* what, double ours, long ourBytes, double peer, double peerOverhead,
+            long peerBytes, double timeTarget, double sizeTarget) {
   const double timeRatio = ours / peer;
+  const double netRatio = ours / (peer - peerOverhead);
   const double sizeRatio = double(ourBytes) / double(peerBytes);
+  std::printf("%-9s ours %7.2f ms %9ld B | peer %7.2f ms (overhead %5.2f ms) %9ld B\n", what,
+              ours * 1e3, ourBytes, peer * 1e3, peerOverhead * 1e3, peerBytes);
   std::printf(
-      "%-9s ours %7.2f ms %9ld B | peer %7.2f ms %9ld B | time %.2fx (target <= %.2f) "
-      "size %.4fx (target <= %.2f)%s\n",
-      what, ours * 1e3, ourBytes, peer * 1e3, peerBytes, timeRatio, timeTarget, sizeRatio,
-      sizeTarget, timeRatio <= timeTarget && sizeRatio <= sizeTarget ? "" : "  MISSED");
+      "          time %.2fx, %.2fx without overhead (target <= %.2f); size %.4fx "
+      "(target <= %.2f)%s\n",
+      timeRatio, netRatio, timeTarget, sizeRatio, sizeTarget,
+      netRatio <= timeTarget && sizeRatio <= sizeTarget ? "" : "  MISSED");
 }
 
 }  // namespace
@@ -135,7 +157,8 @@ int main() {
     std::printf("djpeg cannot decode our JPEG\n");
     ++failures;
   }
-  report("JPEG", ourJpeg, fileBytes(ourJpg), cjpeg, fileBytes(cjpegJpg), 2.5, 1.01);
+  report("JPEG", ourJpeg, fileBytes(ourJpg), cjpeg, overhead("cjpeg -version"), fileBytes(cjpegJpg),
+         2.5, 1.01);
 
   // TIFF LZW and Group 4
   struct TiffRun {
@@ -160,7 +183,9 @@ int main() {
       std::printf("%s: tiffcmp finds our file different from the source\n", r.name);
       ++failures;
     }
-    report(r.name, ourTime, fileBytes(ours), peerTime, fileBytes(peer), 1.0, 1.05);
+    const double copyTime =
+        overhead("tiffcp -c none " + *r.source + " /dev/shm/jpeg_tiff_bench_copy.tif");
+    report(r.name, ourTime, fileBytes(ours), peerTime, copyTime, fileBytes(peer), 1.0, 1.05);
   }
   freeImage(&bw);
   freeImage(&picture);

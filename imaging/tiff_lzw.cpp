@@ -12,39 +12,47 @@ constexpr uint32_t kFirstFree = 258;
 constexpr uint32_t kLastAssigned = 4094;  // a clear follows its assignment
 constexpr int kMinWidth = 9;
 
-// 2^14 slots for at most 3837 strings keep the table a quarter full.
+// 2^14 slots for at most 3837 strings keep the table a quarter full: few collisions.
 constexpr int kHashBits = 14;
 constexpr uint32_t kHashSize = 1u << kHashBits;
 constexpr uint32_t kHashMask = kHashSize - 1;
-// Keys need 20 bits (12-bit prefix and a byte); the other 12 bits of a tag hold the
-// generation, which wraps after 4095 resets and then clears the table once.
-constexpr int kKeyBits = 20;
-constexpr uint32_t kKeyMask = (1u << kKeyBits) - 1;
-constexpr uint32_t kGenerations = 1u << (32 - kKeyBits);
+// A slot holds key << 12 | code. Code 4095 is never assigned, so all ones is never a string.
+constexpr int kCodeBits = 12;
+constexpr uint32_t kCodeMask = (1u << kCodeBits) - 1;
+constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
-inline uint32_t Slot(uint32_t key) {
-  return (key * 2654435761u) >> (32 - kHashBits);
+// Slot of a string: the prefix spread by 9 (one address computation) mixed with a fixed
+// pseudo-random value per byte. The loop waits on each slot's load to form the next string,
+// so the hash is kept to three quick operations.
+struct ByteMix {
+  uint16_t value[256];
+};
+constexpr ByteMix MakeByteMix() {
+  ByteMix mix{};
+  uint32_t state = 12345;
+  for (auto& v : mix.value) {
+    state = state * 1103515245u + 12345u;
+    v = static_cast<uint16_t>((state >> 16) & kHashMask);
+  }
+  return mix;
+}
+constexpr ByteMix kByteMix = MakeByteMix();
+
+inline uint32_t Slot(uint32_t prefix, uint8_t byte) {
+  return ((prefix * 9) ^ kByteMix.value[byte]) & kHashMask;
 }
 
 }  // namespace
 
 bool LzwCoder::Allocate() {
-  tags_.reset(new (std::nothrow) uint32_t[kHashSize]);
-  codes_.reset(new (std::nothrow) uint16_t[kHashSize]);
-  if (!tags_ || !codes_) return false;
-  std::memset(tags_.get(), 0, kHashSize * sizeof(uint32_t));
-  generation_ = 0;
-  return true;
+  slots_.reset(new (std::nothrow) uint32_t[kHashSize]);
+  return slots_ != nullptr;
 }
 
 void LzwCoder::ResetTable() {
   nextCode_ = kFirstFree;
   width_ = kMinWidth;
-  // Generation 0 marks never-used slots; after a wrap every slot is made empty again.
-  if (++generation_ == kGenerations) {
-    std::memset(tags_.get(), 0, kHashSize * sizeof(uint32_t));
-    generation_ = 1;
-  }
+  std::memset(slots_.get(), 0xFF, kHashSize * sizeof(uint32_t));
 }
 
 void LzwCoder::BeginStrip(Output* out) {
@@ -74,29 +82,30 @@ void LzwCoder::Add(const uint8_t* data, size_t size) {
   if (size == 0) return;
   size_t i = 0;
   if (prefix_ < 0) prefix_ = data[i++];
-  uint32_t tagBase = generation_ << kKeyBits;
+  // The matched string stays in a local so that the loop does not wait on memory for it.
+  uint32_t prefix = static_cast<uint32_t>(prefix_);
+  uint32_t* slots = slots_.get();
   for (; i < size; ++i) {
-    const uint32_t key = static_cast<uint32_t>(prefix_) << 8 | data[i];
-    uint32_t slot = Slot(key);
+    const uint32_t key = prefix << 8 | data[i];
+    uint32_t slot = Slot(prefix, data[i]);
     for (;;) {
-      const uint32_t tag = tags_[slot];
-      if ((tag & ~kKeyMask) != tagBase) {
-        // Empty: the string is new. Emit the prefix and assign the next code.
-        Emit(static_cast<uint32_t>(prefix_));
-        tags_[slot] = tagBase | key;
-        codes_[slot] = static_cast<uint16_t>(nextCode_);
-        AfterCode();
-        tagBase = generation_ << kKeyBits;
-        prefix_ = data[i];
+      const uint32_t entry = slots[slot];
+      if (entry >> kCodeBits == key) {
+        prefix = entry & kCodeMask;
         break;
       }
-      if ((tag & kKeyMask) == key) {
-        prefix_ = codes_[slot];
+      if (entry == kEmpty) {
+        // The string is new: emit its prefix and give the string the next code.
+        Emit(prefix);
+        slots[slot] = key << kCodeBits | nextCode_;
+        AfterCode();
+        prefix = data[i];
         break;
       }
       slot = (slot + 1) & kHashMask;
     }
   }
+  prefix_ = static_cast<int32_t>(prefix);
 }
 
 void LzwCoder::EndStrip() {

@@ -17,7 +17,7 @@ namespace tiff {
 
 class LzwCoder {
  public:
-  // Allocates the string table (about 100 KB); false when memory is short.
+  // Allocates the string table (64 KB); false when memory is short.
   bool Allocate();
 
   void BeginStrip(Output* out);
@@ -33,12 +33,9 @@ class LzwCoder {
   int32_t prefix_ = -1;  // code of the string matched so far, -1 at the start of a strip
   uint32_t nextCode_ = 0;
   int width_ = 9;
-  // Open-addressing hash table from (prefix << 8 | byte) to code. Each slot's tag holds the
-  // key and the table generation; a slot of an older generation is empty, so a reset is a
-  // generation step rather than a clearing of the table.
-  std::unique_ptr<uint32_t[]> tags_;
-  std::unique_ptr<uint16_t[]> codes_;
-  uint32_t generation_ = 0;
+  // Open-addressing hash table from the string (prefix << 8 | byte, 20 bits) to its code
+  // (12 bits), both in one 32-bit slot (64 KB in all); a free slot is all ones.
+  std::unique_ptr<uint32_t[]> slots_;
 };
 
 }  // namespace tiff
