@@ -290,11 +290,27 @@ int32_t reduceTo8Bit(ImageDesc* source, ImageDesc* target, int32_t mode) {
       };
       const uint32_t last = area.columns - 1;
       uint32_t c = 0;
-      for (; c + 2 <= last; c += 2, p += 6) {  // two pixels a step for parallel lookups
-        const uint32_t key0 = keyOfWord(p), key1 = keyOfWord(p + 3);
-        const int16_t index0 = cache[key0], index1 = cache[key1];
-        out[c] = index0 >= 0 ? static_cast<uint8_t>(index0) : indexFor(key0, p);
-        out[c + 1] = index1 >= 0 ? static_cast<uint8_t>(index1) : indexFor(key1, p + 3);
+      // Four pixels (12 bytes) a step: keys from a 64-bit and a 32-bit word, four lookups
+      // at once, one store.
+      auto keyOf = [](uint64_t bgr) {
+        return static_cast<uint32_t>(((bgr >> 9) & 0x7C00) | ((bgr >> 6) & 0x3E0) |
+                                     ((bgr >> 3) & 0x1F));
+      };
+      for (; c + 4 <= last; c += 4, p += 12) {
+        uint64_t w0;
+        uint32_t w1;
+        std::memcpy(&w0, p, 8);
+        std::memcpy(&w1, p + 8, 4);
+        const uint32_t keys[4] = {keyOf(w0), keyOf(w0 >> 24),
+                                  keyOf((w0 >> 48) | (uint64_t(w1) << 16)), keyOf(w1 >> 8)};
+        const int16_t found[4] = {cache[keys[0]], cache[keys[1]], cache[keys[2]], cache[keys[3]]};
+        if ((found[0] | found[1] | found[2] | found[3]) >= 0) {
+          const uint32_t packed = uint32_t(found[0]) | uint32_t(found[1]) << 8 |
+                                  uint32_t(found[2]) << 16 | uint32_t(found[3]) << 24;
+          std::memcpy(out + c, &packed, 4);
+          continue;
+        }
+        for (int k = 0; k < 4; ++k) out[c + k] = indexFor(keys[k], p + 3 * k);
       }
       for (; c < last; ++c, p += 3) out[c] = indexFor(keyOfWord(p), p);
       out[last] = indexFor((p[2] >> 3) * 1024u + (p[1] >> 3) * 32u + (p[0] >> 3), p);

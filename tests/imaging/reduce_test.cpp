@@ -132,26 +132,30 @@ TEST(ReduceTo8Bit, ExactColoursMapToThemselves) {
 
 TEST(ReduceTo8Bit, CacheKeepsTheFirstFoundPerFiveBitKey) {
   // Two entries that differ in the low bits of red only: both colours share one key.
-  ImageDesc target{}, source{};
-  ASSERT_EQ(allocImage(&target, 2, 1, 8), 0);
-  ASSERT_EQ(allocImage(&source, 2, 1, 24), 0);
-  target.palette[0] = RgbQuad{100, 100, 100, 0};
-  target.palette[1] = RgbQuad{100, 100, 103, 0};
-  target.colors = 2;
-  struct Case {
-    Rgb first, second;
-    uint8_t index;
-  };
-  for (const Case& c :
-       {Case{{103, 100, 100}, {100, 100, 100}, 1}, Case{{100, 100, 100}, {103, 100, 100}, 0}}) {
-    setPixel24(source, 0, 0, c.first);
-    setPixel24(source, 1, 0, c.second);
-    ASSERT_EQ(reduceTo8Bit(&source, &target, 2), 0);
-    EXPECT_EQ(imageRow(target, 0)[0], c.index);
-    EXPECT_EQ(imageRow(target, 0)[1], c.index);
+  // Rows of 2 and of 7 pixels alternating the two colours, the first colour first.
+  for (const int32_t width : {2, 7}) {
+    SCOPED_TRACE(width);
+    ImageDesc target{}, source{};
+    ASSERT_EQ(allocImage(&target, width, 1, 8), 0);
+    ASSERT_EQ(allocImage(&source, width, 1, 24), 0);
+    target.palette[0] = RgbQuad{100, 100, 100, 0};
+    target.palette[1] = RgbQuad{100, 100, 103, 0};
+    target.colors = 2;
+    struct Case {
+      Rgb first, second;
+      uint8_t index;
+    };
+    for (const Case& c :
+         {Case{{103, 100, 100}, {100, 100, 100}, 1}, Case{{100, 100, 100}, {103, 100, 100}, 0}}) {
+      for (int32_t x = 0; x < width; ++x) {
+        setPixel24(source, x, 0, x % 2 == 0 ? c.first : c.second);
+      }
+      ASSERT_EQ(reduceTo8Bit(&source, &target, 2), 0);
+      for (int32_t x = 0; x < width; ++x) EXPECT_EQ(imageRow(target, 0)[x], c.index) << x;
+    }
+    freeImage(&target);
+    freeImage(&source);
   }
-  freeImage(&target);
-  freeImage(&source);
 }
 
 TEST(ReduceTo8Bit, FloydSteinbergWorkedExample) {
