@@ -187,6 +187,7 @@ int main() {
         overhead("tiffcp -c none " + *r.source + " /dev/shm/jpeg_tiff_bench_copy.tif");
     report(r.name, ourTime, fileBytes(ours), peerTime, copyTime, fileBytes(peer), 1.0, 1.05);
   }
+  std::remove("/dev/shm/jpeg_tiff_bench_copy.tif");
   freeImage(&bw);
   freeImage(&picture);
   return failures == 0 ? 0 : 1;
