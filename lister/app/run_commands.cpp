@@ -60,7 +60,8 @@ void MainDialog::OnConnect() {
   busy_ = true;
   view_.ClearCancelFlag();
   std::size_t prefixLength = 0;
-  tree_.Init(RemoteRootName(site_, &prefixLength), prefixLength);
+  std::string rootName = RemoteRootName(site_, &prefixLength);
+  tree_.Init(rootName, prefixLength);
   view_.AppendLog(nullptr);
   view_.AppendLog("Connecting server...");
   EnableButtons(false, IDC_CONNECT);

@@ -16,6 +16,13 @@ DWORD CALLBACK ReadFileIntoView(DWORD_PTR cookie, LPBYTE buffer, LONG want, LONG
   return std::ferror(file) ? 1 : 0;
 }
 
+DWORD CALLBACK CopyViewOut(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done) {
+  reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
+                                                 static_cast<std::size_t>(count));
+  *done = count;
+  return 0;
+}
+
 }  // namespace
 
 RunView::RunView() : cancelEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
@@ -113,9 +120,11 @@ void RunView::OpenWithShell(const char* path) {
 }
 
 std::string RunView::Text() const {
-  int length = GetWindowTextLengthA(view_);
-  std::string raw(static_cast<std::size_t>(length) + 1, '\0');
-  raw.resize(static_cast<std::size_t>(GetWindowTextA(view_, raw.data(), length + 1)));
+  std::string raw;
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&raw);
+  stream.pfnCallback = CopyViewOut;
+  SendMessageA(view_, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
   // The control may hand back its paragraph marks as a lone CR (or LF); files get CR LF.
   std::string text;
   text.reserve(raw.size() + raw.size() / 16);

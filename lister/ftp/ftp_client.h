@@ -71,8 +71,6 @@ class FtpClient {
   // Sends text unless it is empty, then reads a reply; true for a class-2 reply.
   bool Command(std::string_view text);
   int ReplyClass() const { return replyClass_; }
-  // The LIST command of the last transfer.
-  const std::string& CurrentCommand() const { return command_; }
 
  private:
   bool ReadReplyLine();

@@ -29,8 +29,6 @@ bool ClientSocket::Connect(const char* host, std::uint16_t port, std::uint32_t t
   std::size_t length = std::strlen(host);
   if (length == 0 || length > kMaxHostLength) return false;
   host_.assign(host, length);
-  port_ = port;
-  timeoutMs_ = timeoutMs;
   SocketHandle socket = OpenStreamSocket();
   if (socket == kInvalidSocket) return false;
   ApplyTimeout(socket, timeoutMs);

@@ -41,9 +41,6 @@ class ClientSocket {
   // thread that still runs first. False (the socket then closed) when no thread started.
   bool ServeAccepted(SocketHandle accepted);
 
-  const std::string& Host() const { return host_; }
-  std::uint16_t Port() const { return port_; }
-
  protected:
   // Hooks run on the I/O thread.
   virtual bool OnConnect(SocketHandle) { return true; }
@@ -86,8 +83,6 @@ class ClientSocket {
   std::atomic<SocketHandle> socket_{kInvalidSocket};
   std::atomic<SocketHandle> wake_{kInvalidSocket};
   std::string host_;
-  std::uint16_t port_ = 0;
-  std::uint32_t timeoutMs_ = 0;
   std::atomic<bool> stopEvent_{false};
   // Keeps an accept thread and the owner's Close from serving and closing at once.
   std::mutex serveLock_;
