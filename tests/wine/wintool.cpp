@@ -4,8 +4,17 @@
 //                                  window whose title (or class, when TITLE is "-") matches
 //   wintool children HWND          "HWND ID CLASS left top right bottom VISIBLE ENABLED\tTEXT" for
 //                                  every descendant window, in z-order
-//   wintool text HWND              the window's text (WM_GETTEXT, so edit and rich-edit contents too)
-//   wintool close HWND             posts WM_CLOSE
+//   wintool text HWND              the window's text (WM_GETTEXT, so edit and rich-edit contents
+//   too) wintool close HWND             posts WM_CLOSE wintool windows                "HWND PID
+//   CLASS left top right bottom VISIBLE\tTITLE" for every
+//                                  top-level window, in z-order
+//   wintool post HWND MSG WPARAM LPARAM
+//                                  posts a message (numbers in C notation: 0x... or decimal)
+//   wintool owned HWND             "HWND PID left top right bottom VISIBLE\tTITLE" of every visible
+//                                  top-level window owned by HWND (message boxes, modal dialogs)
+//   wintool hextext HWND           the window's text as its ANSI bytes in hexadecimal (exact bytes)
+//   wintool checked HWND           "1" when the button is checked, else "0"
+//   wintool items HWND             "left top right bottom\tTEXT" of every item of a list box
 //   wintool hotkey SECONDS         registers Print Screen as a system hot key and prints
 //                                  "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
 // Exit status 2 for a usage error, 1 when the window is not found.
@@ -43,7 +52,8 @@ std::string Utf8ToAnsi(const char* utf8) {
 std::string WindowText(HWND window) {
   LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
   std::string text(static_cast<size_t>(length) + 1, '\0');
-  LRESULT got = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  LRESULT got =
+      SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(got));
   return text;
 }
@@ -61,7 +71,8 @@ HWND ParseHandle(const char* text) {
 void PrintRect(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
-  std::printf("%ld %ld %ld %ld %d", r.left, r.top, r.right, r.bottom, IsWindowVisible(window) ? 1 : 0);
+  std::printf("%ld %ld %ld %ld %d", r.left, r.top, r.right, r.bottom,
+              IsWindowVisible(window) ? 1 : 0);
 }
 
 struct FindRequest {
@@ -85,8 +96,8 @@ int Find(const char* title, const char* className) {
   if (!request.found) return 1;
   DWORD pid = 0;
   GetWindowThreadProcessId(request.found, &pid);
-  std::printf("%llx %lu ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(request.found)),
-              pid);
+  std::printf("%llx %lu ",
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(request.found)), pid);
   PrintRect(request.found);
   std::printf("\n");
   return 0;
@@ -101,6 +112,28 @@ BOOL CALLBACK PrintChild(HWND window, LPARAM) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
   std::printf(" %d\t%s\n", IsWindowEnabled(window) ? 1 : 0, text.c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintOwned(HWND window, LPARAM owner) {
+  if (GetWindow(window, GW_OWNER) != reinterpret_cast<HWND>(owner) || !IsWindowVisible(window))
+    return TRUE;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  std::printf("%llx %lu ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
+              pid);
+  PrintRect(window);
+  std::printf("\t%s\n", AnsiToUtf8(WindowText(window)).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  std::printf("%llx %lu %s ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
+              pid, ClassOf(window).c_str());
+  PrintRect(window);
+  std::printf("\t%s\n", AnsiToUtf8(WindowText(window)).c_str());
   return TRUE;
 }
 
@@ -131,7 +164,8 @@ int WaitHotKey(int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "find") == 0) return Find(argv[2], argc > 3 ? argv[3] : nullptr);
+  if (argc >= 3 && std::strcmp(argv[1], "find") == 0)
+    return Find(argv[2], argc > 3 ? argv[3] : nullptr);
   if (argc == 3 && std::strcmp(argv[1], "children") == 0) {
     HWND parent = ParseHandle(argv[2]);
     if (!IsWindow(parent)) return 1;
@@ -150,7 +184,57 @@ int main(int argc, char** argv) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "windows") == 0) {
+    EnumWindows(PrintTopLevel, 0);
+    return 0;
+  }
+  if (argc == 6 && std::strcmp(argv[1], "post") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return 1;
+    UINT message = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
+    WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 0));
+    LPARAM lParam = static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 0));
+    return PostMessageA(window, message, wParam, lParam) ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "owned") == 0) {
+    HWND owner = ParseHandle(argv[2]);
+    if (!IsWindow(owner)) return 1;
+    EnumWindows(PrintOwned, reinterpret_cast<LPARAM>(owner));
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "hextext") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return 1;
+    for (unsigned char c : WindowText(window)) std::printf("%02x", c);
+    std::printf("\n");
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "checked") == 0) {
+    HWND button = ParseHandle(argv[2]);
+    if (!IsWindow(button)) return 1;
+    std::printf("%d\n", SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "items") == 0) {
+    HWND list = ParseHandle(argv[2]);
+    if (!IsWindow(list)) return 1;
+    LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      RECT r{};
+      SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+      MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+      LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+      SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(std::strlen(text.c_str()));
+      std::printf("%ld %ld %ld %ld\t%s\n", r.left, r.top, r.right, r.bottom,
+                  AnsiToUtf8(text).c_str());
+    }
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | hotkey SECONDS\n");
+  std::fprintf(stderr,
+               "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
+               "windows | post HWND MSG WPARAM LPARAM | hotkey SECONDS\n");
   return 2;
 }

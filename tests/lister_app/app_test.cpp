@@ -1,0 +1,200 @@
+// Unit tests of Treevox's Windows parts that need no window: the site store over the real
+// profile functions, integer reading, local path validation, link error texts and the
+// root name of a run.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lister/app/dialog.h"
+#include "lister/app/folder_path.h"
+#include "lister/app/hyperlink_control.h"
+#include "lister/app/main_dialog.h"
+#include "lister/app/site_store.h"
+
+namespace {
+
+class SiteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    char name[MAX_PATH];
+    GetTempFileNameA(folder, "tvx", 0, name);
+    path_ = name;
+  }
+  void TearDown() override { DeleteFileA(path_.c_str()); }
+  void WriteFile(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  std::string ReadFile() {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string path_;
+};
+
+TEST_F(SiteStoreTest, SavesTheTwelveKeysInOrder) {
+  SiteStore store(path_);
+  SiteParams p;
+  p.host = "ftp.example.com";
+  p.port = 2121;
+  p.user = "bob";
+  p.password = "pw";
+  p.remotePath = "/pub";
+  p.passive = false;
+  p.listRecursive = true;
+  p.firewallHost = "fw";
+  p.firewallUser = "fu";
+  p.firewallPassword = "fp";
+  p.firewallPort = 1080;
+  p.firewallLogonType = 3;
+  store.SaveSite("home", p);
+  EXPECT_EQ(ReadFile(),
+            "[home]\r\nFtpHost=ftp.example.com\r\nFtpUser=bob\r\nFtpPassword=pw\r\n"
+            "FtpRemotePath=/pub\r\nFtpPort=2121\r\nFtpPasv=0\r\nListR=1\r\nFWhost=fw\r\n"
+            "FWUsername=fu\r\nFWPassword=fp\r\nFWPort=1080\r\nFWLogontype=3\r\n");
+  SiteParams back = store.LoadSite("HOME");
+  EXPECT_EQ(back.host, "ftp.example.com");
+  EXPECT_EQ(back.port, 2121);
+  EXPECT_EQ(back.user, "bob");
+  EXPECT_FALSE(back.passive);
+  EXPECT_TRUE(back.listRecursive);
+  EXPECT_EQ(back.firewallPort, 1080);
+  EXPECT_EQ(back.firewallLogonType, 3);
+  EXPECT_EQ(back.account, "");
+}
+
+TEST_F(SiteStoreTest, MissingAndOddValuesFallBack) {
+  WriteFile("[a]\r\nFtpPort=abc\r\nFtpPasv=-1\r\nListR=0\r\n[b]\r\nFtpHost=x\r\n");
+  SiteStore store(path_);
+  struct Case {
+    const char* site;
+    int port;
+    bool passive;
+    bool recursive;
+    const char* user;
+  } cases[] = {
+      {"a", 0, true, false, ""},     // a port that is no number reads as 0
+      {"b", 21, true, true, ""},     // missing keys give port 21 and both flags on
+      {"none", 21, true, true, ""},  // a missing site gives the defaults, user empty
+  };
+  for (const Case& c : cases) {
+    SiteParams p = store.LoadSite(c.site);
+    EXPECT_EQ(p.port, c.port) << c.site;
+    EXPECT_EQ(p.passive, c.passive) << c.site;
+    EXPECT_EQ(p.listRecursive, c.recursive) << c.site;
+    EXPECT_EQ(p.user, c.user) << c.site;
+    EXPECT_EQ(p.firewallLogonType, 0) << c.site;
+  }
+}
+
+TEST_F(SiteStoreTest, LongValuesComeBackCutTo259Bytes) {
+  std::string host(300, 'h');
+  WriteFile("[long]\r\nFtpHost=" + host + "\r\n");
+  EXPECT_EQ(SiteStore(path_).LoadSite("long").host, host.substr(0, 259));
+}
+
+TEST_F(SiteStoreTest, NamesInFileOrderAndDeletion) {
+  WriteFile("[zeta]\r\nFtpHost=z\r\n[Alpha]\r\nFtpHost=a\r\n[mid]\r\nFtpHost=m\r\n");
+  SiteStore store(path_);
+  EXPECT_EQ(store.LoadSiteNames(), (std::vector<std::string>{"zeta", "Alpha", "mid"}));
+  store.DeleteSite("ALPHA");
+  EXPECT_EQ(store.LoadSiteNames(), (std::vector<std::string>{"zeta", "mid"}));
+  EXPECT_EQ(store.LoadSite("alpha").host, "");
+}
+
+TEST_F(SiteStoreTest, NamesBeyondTheBufferAreDropped) {
+  // 400 sections of 99-byte names need 40000 bytes: only those that fit come back, each whole.
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    char name[100];
+    std::snprintf(name, sizeof name, "%03d%096d", i, 0);
+    text += "[" + std::string(name) + "]\r\nFtpHost=x\r\n";
+  }
+  WriteFile(text);
+  std::vector<std::string> names = SiteStore(path_).LoadSiteNames();
+  ASSERT_GT(names.size(), 300u);
+  ASSERT_LT(names.size(), 400u);
+  for (const std::string& name : names) EXPECT_EQ(name.size(), 99u);
+  EXPECT_EQ(names.front().substr(0, 3), "000");
+}
+
+TEST(ParseDecimalInt, Table) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{"21", true, 21},         {" 2121 ", true, 2121},
+               {"-5", true, -5},         {"+7", true, 7},
+               {"", false, 0},           {"abc", false, 0},
+               {"12a", false, 0},        {"2147483647", true, 2147483647},
+               {"2147483648", false, 0}, {"- 1", false, 0}};
+  for (const Case& c : cases) {
+    int value = -99;
+    EXPECT_EQ(ParseDecimalInt(c.text, &value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
+  }
+}
+
+TEST(FolderPath, Table) {
+  struct Case {
+    const char* path;
+    bool ok;
+  } cases[] = {
+      {"C:\\", true},      {"c:\\Data", true},    {"Z:\\a b\\c.d", true},
+      {"C:", false},       {"C:\\Data\\", false}, {"\\\\server\\share", false},
+      {"1:\\x", false},    {"C:/Data", false},    {"C:\\a\\\\b", false},
+      {"C:\\ a", false},   {"C:\\a.", false},     {"C:\\.a", false},
+      {"C:\\a\t", false},  {"C:\\a*b", false},    {"C:\\a?b", false},
+      {"C:\\a\"b", false}, {"C:\\a<b", false},    {"C:\\a|b", false},
+      {"C:\\a:b", false},  {"C:\\..", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWellFormedFolderPath(c.path), c.ok) << c.path;
+}
+
+TEST(HyperlinkErrorText, Table) {
+  struct Case {
+    INT_PTR code;
+    const char* text;
+  } cases[] = {
+      {0, "The operating system is out\nof memory or resources."},
+      {2, "The specified file was not found."},
+      {26, "A sharing violation occurred. "},
+      {31, "There is no application associated\nwith the given filename extension."},
+      {32, "The specified dynamic-link library was not found."},
+      {7, "Unknown Error (7) occurred."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HyperlinkErrorText(c.code), c.text) << c.code;
+}
+
+TEST(RemoteRootName, Table) {
+  struct Case {
+    const char* host;
+    int port;
+    const char* path;
+    const char* root;
+    std::size_t prefix;
+  } cases[] = {
+      {"h", 21, "", "ftp://h", 0},
+      {"h", 21, "/", "ftp://h", 0},
+      {"h", 2121, "/pub/", "ftp://h:2121/pub", 3},
+      {"h", 21, "/pub/a", "ftp://h/pub/a", 5},
+      {"h", 0, "pub", "ftp://h:0/pub", 3},
+  };
+  for (const Case& c : cases) {
+    SiteParams site;
+    site.host = c.host;
+    site.port = c.port;
+    site.remotePath = c.path;
+    std::size_t prefix = 99;
+    EXPECT_EQ(RemoteRootName(site, &prefix), c.root) << c.path;
+    EXPECT_EQ(prefix, c.prefix) << c.path;
+  }
+}
+
+}  // namespace

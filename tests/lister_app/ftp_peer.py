@@ -1,0 +1,92 @@
+"""Loopback FTP servers for the Treevox GUI tests.
+
+Vsftpd: Debian's vsftpd serving a folder to anonymous users, with recursive listings on,
+started in the foreground on a free port and stopped by the test.
+Pyftp: pyftpdlib in a thread, with a user "bob" (password "secret") for logon failures,
+a LIST that stalls (for stopping a run) or a LIST with a generated listing of many lines.
+"""
+import os
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Vsftpd:
+    def __init__(self, root):
+        self.root = root
+        self.port = free_port()
+        self.state = tempfile.mkdtemp(prefix="tvx-vsftpd-")
+        empty = os.path.join(self.state, "empty")
+        os.makedirs(empty)
+        config = os.path.join(self.state, "vsftpd.conf")
+        with open(config, "w") as f:
+            f.write("\n".join([
+                "listen=YES", "listen_address=127.0.0.1", f"listen_port={self.port}",
+                "background=NO", "anonymous_enable=YES", "local_enable=NO", "write_enable=NO",
+                f"anon_root={root}", "no_anon_password=YES", "ls_recurse_enable=YES",
+                "seccomp_sandbox=NO", f"secure_chroot_dir={empty}", "pasv_enable=YES",
+                "pasv_address=127.0.0.1", "port_enable=YES", "connect_from_port_20=NO",
+                "xferlog_enable=NO", "hide_ids=YES", "use_localtime=NO", ""]))
+        self.proc = subprocess.Popen(["/usr/sbin/vsftpd", config], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1) as s:
+                    if s.recv(100).startswith(b"220"):
+                        return
+            except OSError:
+                time.sleep(0.1)
+        self.stop()
+        raise RuntimeError("vsftpd did not start")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        self.proc = None
+
+
+class Pyftp:
+    """mode: "normal", "stall" (LIST answers 150 and then nothing) or "big:N" (every LIST
+    sends N generated file lines)."""
+
+    def __init__(self, root, mode="normal"):
+        from pyftpdlib.authorizers import DummyAuthorizer
+        from pyftpdlib.handlers import FTPHandler
+        from pyftpdlib.servers import FTPServer
+
+        class Handler(FTPHandler):
+            def ftp_LIST(self, path):
+                if mode == "stall":
+                    self.respond("150 Here it comes, slowly.")
+                    return None
+                if mode.startswith("big:"):
+                    count = int(mode[4:])
+                    name = "f" * 90
+                    lines = "".join(
+                        f"-rw-r--r--    1 ftp      ftp      {i:10d} Jan 01  2020 {name}{i:08d}\r\n"
+                        for i in range(count))
+                    return self.push_dtp_data(lines.encode(), isproducer=False, cmd="LIST")
+                return super().ftp_LIST(path)
+
+        authorizer = DummyAuthorizer()
+        authorizer.add_anonymous(root)
+        authorizer.add_user("bob", "secret", root)
+        Handler.authorizer = authorizer
+        self.server = FTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.socket.getsockname()[1]
+        self.thread = threading.Thread(target=self.server.serve_forever,
+                                       kwargs={"timeout": 0.1}, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.close_all()
