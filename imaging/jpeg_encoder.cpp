@@ -186,7 +186,7 @@ class Encoder {
   void WriteHeaders();
   void WriteQuantTable(int id);
   void WriteFrameHeader();
-  void WriteHuffTable(int tableClass, int id, const HuffSpec& spec);
+  void WriteHuffTable(int tableClass, int id, const HuffTable& table);
   void WriteScanHeader();
   void TransformMcuRow(uint32_t mcuRow, int16_t* coefs);
   void TransformBlock(const uint8_t* plane, size_t stride, const Quantiser& q, int16_t* zz);
@@ -202,7 +202,7 @@ class Encoder {
 
   QuantTable quant_[2];
   Quantiser quantiser_[2];
-  HuffSpec dcSpec_[2], acSpec_[2];
+  HuffTable dcTable_[2], acTable_[2];
   HuffCode dcCode_[2], acCode_[2];
   int prevDc_[3] = {0, 0, 0};
 
@@ -263,12 +263,12 @@ void Encoder::WriteFrameHeader() {
   }
 }
 
-void Encoder::WriteHuffTable(int tableClass, int id, const HuffSpec& spec) {
+void Encoder::WriteHuffTable(int tableClass, int id, const HuffTable& table) {
   out_.Marker(kDht);
-  out_.Word(19 + spec.count);
+  out_.Word(19 + table.count);
   out_.Byte(static_cast<uint8_t>(tableClass << 4 | id));
-  for (int l = 1; l <= 16; ++l) out_.Byte(spec.bits[l]);
-  for (int i = 0; i < spec.count; ++i) out_.Byte(spec.values[i]);
+  for (int l = 1; l <= 16; ++l) out_.Byte(table.bits[l]);
+  for (int i = 0; i < table.count; ++i) out_.Byte(table.values[i]);
 }
 
 void Encoder::WriteScanHeader() {
@@ -419,21 +419,21 @@ Status Encoder::Run() {
                                                  &counters[0], &counters[1], &counters[1]};
     CodeMcuRows(coefs_.get(), mcusY_, perBlock);
     for (int t = 0; t < tables; ++t) {
-      BuildOptimalTable(dcCounts[t], &dcSpec_[t]);
-      BuildOptimalTable(acCounts[t], &acSpec_[t]);
+      BuildOptimalTable(dcCounts[t], &dcTable_[t]);
+      BuildOptimalTable(acCounts[t], &acTable_[t]);
     }
   } else {
     for (int t = 0; t < tables; ++t) {
-      dcSpec_[t] = kStdDc[t];
-      acSpec_[t] = kStdAc[t];
+      dcTable_[t] = kStdDc[t];
+      acTable_[t] = kStdAc[t];
     }
   }
 
   for (int t = 0; t < tables; ++t) {
-    WriteHuffTable(0, t, dcSpec_[t]);
-    WriteHuffTable(1, t, acSpec_[t]);
-    DeriveCodes(dcSpec_[t], &dcCode_[t]);
-    DeriveCodes(acSpec_[t], &acCode_[t]);
+    WriteHuffTable(0, t, dcTable_[t]);
+    WriteHuffTable(1, t, acTable_[t]);
+    DeriveCodes(dcTable_[t], &dcCode_[t]);
+    DeriveCodes(acTable_[t], &acCode_[t]);
   }
   WriteScanHeader();
 

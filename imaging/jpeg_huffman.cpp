@@ -28,7 +28,7 @@ int LeastFrequent(const uint64_t* freq, int skip) {
 
 }  // namespace
 
-void BuildOptimalTable(const HuffCounts& counts, HuffSpec* out) {
+void BuildOptimalTable(const HuffCounts& counts, HuffTable* out) {
   uint64_t freq[kSymbols];
   int codeSize[kSymbols];
   int others[kSymbols];
@@ -94,15 +94,15 @@ void BuildOptimalTable(const HuffCounts& counts, HuffSpec* out) {
   out->count = n;
 }
 
-void DeriveCodes(const HuffSpec& spec, HuffCode* out) {
+void DeriveCodes(const HuffTable& table, HuffCode* out) {
   std::memset(out->code, 0, sizeof(out->code));
   std::memset(out->size, 0, sizeof(out->size));
   uint32_t code = 0;
   int k = 0;
   for (int l = 1; l <= kMaxLength; ++l) {
-    for (int i = 0; i < spec.bits[l] && k < spec.count; ++i, ++k) {
-      out->code[spec.values[k]] = static_cast<uint16_t>(code);
-      out->size[spec.values[k]] = static_cast<uint8_t>(l);
+    for (int i = 0; i < table.bits[l] && k < table.count; ++i, ++k) {
+      out->code[table.values[k]] = static_cast<uint16_t>(code);
+      out->size[table.values[k]] = static_cast<uint8_t>(l);
       ++code;
     }
     code <<= 1;

@@ -25,10 +25,10 @@ struct HuffCode {
 // equal counts the larger symbol first); lengths above 16 are shortened; the reserved
 // symbol's code is dropped from the longest length; values are listed by code length, then
 // by symbol value. Symbols with a count of 0 get no code.
-void BuildOptimalTable(const HuffCounts& counts, HuffSpec* out);
+void BuildOptimalTable(const HuffCounts& counts, HuffTable* out);
 
 // Assigns the canonical codes of a table in DHT form (code lengths in increasing order,
 // consecutive codes within a length).
-void DeriveCodes(const HuffSpec& spec, HuffCode* out);
+void DeriveCodes(const HuffTable& table, HuffCode* out);
 
 }  // namespace jpeg

@@ -46,14 +46,14 @@ void BuildQuantTable(int which, int quality, QuantTable* out) {
 }
 
 // Standard tables of the JPEG standard's annex K: code-length counts, then values.
-const HuffSpec kStdDc[2] = {{{0, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                             12},
-                            {{0, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                             12}};
+const HuffTable kStdDc[2] = {{{0, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                              12},
+                             {{0, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                              12}};
 
-const HuffSpec kStdAc[2] = {
+const HuffTable kStdAc[2] = {
     {{0, 0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
      {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
       0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,

@@ -57,14 +57,14 @@ int QualityScale(int quality);
 void BuildQuantTable(int which, int quality, QuantTable* out);
 
 // A Huffman table in DHT form: counts of codes per length 1..16 and the values in code order.
-struct HuffSpec {
+struct HuffTable {
   uint8_t bits[17];  // bits[l] = number of codes of length l; bits[0] unused
   uint8_t values[256];
   int count;  // number of values
 };
 
 // Standard tables: DC and AC, 0 luminance, 1 chrominance.
-extern const HuffSpec kStdDc[2];
-extern const HuffSpec kStdAc[2];
+extern const HuffTable kStdDc[2];
+extern const HuffTable kStdAc[2];
 
 }  // namespace jpeg

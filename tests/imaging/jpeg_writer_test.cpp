@@ -231,14 +231,14 @@ TEST(JpegHuffman, BuildsTheTableOfTheWorkedExample) {
   counts.freq[0] = 5;
   counts.freq[1] = 5;
   counts.freq[2] = 1;
-  jpeg::HuffSpec spec{};
-  jpeg::BuildOptimalTable(counts, &spec);
-  EXPECT_EQ(spec.count, 3);
-  const std::vector<uint8_t> bits(spec.bits + 1, spec.bits + 17);
+  jpeg::HuffTable table{};
+  jpeg::BuildOptimalTable(counts, &table);
+  EXPECT_EQ(table.count, 3);
+  const std::vector<uint8_t> bits(table.bits + 1, table.bits + 17);
   EXPECT_EQ(bits, (std::vector<uint8_t>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<uint8_t>(spec.values, spec.values + 3), (std::vector<uint8_t>{0, 1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(table.values, table.values + 3), (std::vector<uint8_t>{0, 1, 2}));
   jpeg::HuffCode code{};
-  jpeg::DeriveCodes(spec, &code);
+  jpeg::DeriveCodes(table, &code);
   EXPECT_EQ(code.code[0], 0b0);
   EXPECT_EQ(code.code[1], 0b10);
   EXPECT_EQ(code.code[2], 0b110);  // never all ones
@@ -255,22 +255,22 @@ TEST(JpegHuffman, LimitsCodeLengthsTo16Bits) {
     a = b;
     b = next;
   }
-  jpeg::HuffSpec spec{};
-  jpeg::BuildOptimalTable(counts, &spec);
-  EXPECT_EQ(spec.count, 30);
+  jpeg::HuffTable table{};
+  jpeg::BuildOptimalTable(counts, &table);
+  EXPECT_EQ(table.count, 30);
   double kraft = 0;
   int total = 0;
   for (int l = 1; l <= 16; ++l) {
-    kraft += spec.bits[l] / double(1 << l);
-    total += spec.bits[l];
+    kraft += table.bits[l] / double(1 << l);
+    total += table.bits[l];
   }
   EXPECT_EQ(total, 30);
   EXPECT_DOUBLE_EQ(kraft, 1.0 - 1.0 / 65536);  // one 16-bit code left over: the reserved one
   std::vector<bool> seen(256, false);
-  for (int i = 0; i < spec.count; ++i) {
-    EXPECT_EQ(spec.values[i] % 3, 0);
-    EXPECT_FALSE(seen[spec.values[i]]);
-    seen[spec.values[i]] = true;
+  for (int i = 0; i < table.count; ++i) {
+    EXPECT_EQ(table.values[i] % 3, 0);
+    EXPECT_FALSE(seen[table.values[i]]);
+    seen[table.values[i]] = true;
   }
 }
 
