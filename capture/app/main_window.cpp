@@ -273,13 +273,16 @@ bool RegisterAppHotKeys(bool report) {
   SetFocus(app.mainWindow);
   struct {
     HotKeyEntry* entry;
-    int32_t value;
+    int32_t* value;
     UINT failure;
-  } keys[] = {{&app.captureHotKey, app.settings.HotKeyCapture, IDS_HOTKEY_CAPTURE_FAILED},
-              {&app.showHotKey, app.settings.HotKeyScrivel, IDS_HOTKEY_SHOW_FAILED}};
+  } keys[] = {{&app.captureHotKey, &app.settings.HotKeyCapture, IDS_HOTKEY_CAPTURE_FAILED},
+              {&app.showHotKey, &app.settings.HotKeyScrivel, IDS_HOTKEY_SHOW_FAILED}};
   for (auto& key : keys) {
-    key.entry->SetOwnerAndValue(app.mainWindow, static_cast<uint16_t>(key.value));
+    key.entry->SetOwnerAndValue(app.mainWindow, static_cast<uint16_t>(*key.value));
     if (report && !key.entry->Register()) {
+      // The setting follows the cleared entry at once, so that the Options tab, which
+      // loads the entries from the settings, shows "(无)" for the key to be replaced.
+      *key.value = 0;
       ShowMessage(key.failure, MB_OK | MB_ICONEXCLAMATION);
       PostMessageA(app.mainWindow, WM_SHOWPAGE, 0, 1);
       return false;

@@ -10,6 +10,8 @@ HWND CreateMainWindow();
 bool ShowMainWindow(int n);
 // False when the user keeps an adjusted picture no action has used yet.
 bool ConfirmDiscard();
+// Registers both hot keys when `report` is set; a key that cannot be registered is
+// reported, cleared to "(无)" and the Options tab opens so that the user picks another.
 bool RegisterAppHotKeys(bool report);
 void StoreHotKeys();
 void SetTrayIcon(bool on);

@@ -102,7 +102,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   }
 
   OleInitialize(nullptr);
-  app.startHidden = showCommand != SW_SHOWNORMAL || std::strstr(commandLine, "-m") != nullptr;
+  // SW_SHOWDEFAULT is what a start without show information (a command line) passes: it
+  // asks for the normal window, not a hidden one.
+  bool normalShow = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;
+  app.startHidden = !normalShow || std::strstr(commandLine, "-m") != nullptr;
   HWND window = CreateMainWindow();
   if (!window) {
     Shutdown();

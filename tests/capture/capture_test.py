@@ -7,10 +7,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
-    OVERLAY_CLASS, WM_COMMAND, settle_focus, WM_HOTKEY, WM_SHOWPAGE, WM_TRAYNOTIFY, Scrivel, bench, check,
+    WM_COMMAND, settle_focus, WM_SHOWPAGE, WM_TRAYNOTIFY, Scrivel, bench, check,
     fail, overlay, reg, same_pixels, screenshot, start_helper, stop_helper, wait_file,
-    wait_overlay_gone, windows_path)
-from PIL import Image  # noqa: E402
+    top_windows, wait_overlay_gone, wait_top, windows_path)
+from PIL import Image, ImageChops  # noqa: E402
 
 
 def whole_screen_series():
@@ -83,7 +83,6 @@ def cursor_painted():
         bench.key("Print")
         path = wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
-        from PIL import ImageChops
         box = ImageChops.difference(Image.open(path).convert("RGB"), screenshot("cursor.png")).getbbox()
         print("cursor drawn within", box)
         check(box is not None, "no cursor in the picture")
@@ -93,7 +92,320 @@ def cursor_painted():
         s.stop()
 
 
-CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted)}
+def drag_capture(s, x1, y1, x2, y2, name):
+    """One rectangle capture by a real drag; returns the saved path."""
+    bench.key("Print")
+    overlay()
+    bench.drag(x1, y1, x2, y2)
+    path = wait_file(s.shot(name))
+    wait_overlay_gone()
+    return path
+
+
+def rectangle_mode():
+    """Rectangles dragged both ways: both corner pixels inside, content from the display."""
+    s = Scrivel("rectangle", CaptureMode=0, DefaultAction=5)
+    try:
+        s.start("-m")
+        settle_focus()
+        for n, (x1, y1, x2, y2) in enumerate([(100, 120, 300, 250), (400, 300, 250, 200)], 1):
+            path = drag_capture(s, x1, y1, x2, y2, f"screen{n:04d}.png")
+            box = (min(x1, x2), min(y1, y2), max(x1, x2) + 1, max(y1, y2) + 1)
+            same_pixels(path, screenshot(f"rectangle_{n}.png").crop(box), f"rectangle {n}")
+    finally:
+        s.stop()
+
+
+def click_window_capture(s, rect, name):
+    """Moves onto the middle of `rect` in window mode and clicks; returns the saved path."""
+    bench.key("Print")
+    overlay()
+    x, y = (rect.left + rect.right) // 2, (rect.top + rect.bottom) // 2
+    bench.xdotool("mousemove", "--sync", str(x - 3), str(y - 3))
+    bench.xdotool("mousemove", "--sync", str(x), str(y))
+    time.sleep(0.3)
+    bench.xdotool("click", "1")
+    path = wait_file(s.shot(name))
+    wait_overlay_gone()
+    return path
+
+
+def window_mode():
+    """A click grabs the window under the mouse; over a dialog's child control the control
+    itself is framed."""
+    s = Scrivel("window", CaptureMode=1, DefaultAction=5)
+    try:
+        s.start("-m")
+        proc, mine = start_helper("winemine", "Wine地雷")
+        try:
+            settle_focus()
+            path = click_window_capture(s, mine, "screen0001.png")
+            size = (mine.right - mine.left, mine.bottom - mine.top)
+            check(Image.open(path).size == size, f"window: {Image.open(path).size}, expected {size}")
+            # Below the title bar, whose colours follow the activation the overlay changes.
+            title = 24
+            below = Image.open(path).convert("RGB").crop((0, title, size[0], size[1]))
+            display = screenshot("window.png").crop((mine.left, mine.top + title, mine.right, mine.bottom))
+            check(ImageChops.difference(below, display).getbbox() is None, "window: pixels differ")
+        finally:
+            stop_helper(proc, mine)
+        proc, pad = start_helper("notepad", None, cls="Notepad")
+        try:
+            edit = [c for c in bench.children(pad.hwnd) if c.cls == "Edit"][0]
+            path = click_window_capture(s, edit, "screen0002.png")
+            size = (edit.right - edit.left, edit.bottom - edit.top)
+            check(Image.open(path).size == size, f"child control: {Image.open(path).size}, expected {size}")
+        finally:
+            stop_helper(proc, pad)
+    finally:
+        s.stop()
+
+
+def escape_and_toggle():
+    """Escape during a drag and a second Print Screen both end the selection with nothing
+    captured; the last picture stays."""
+    s = Scrivel("escape", CaptureMode=0, DefaultAction=5)
+    try:
+        s.start("-m")
+        settle_focus()
+        drag_capture(s, 100, 100, 250, 180, "screen0001.png")
+        bench.key("Print")
+        overlay()
+        bench.xdotool("mousemove", "--sync", "300", "300", "mousedown", "1")
+        bench.xdotool("mousemove", "--sync", "400", "380")
+        bench.key("Escape")
+        wait_overlay_gone()
+        bench.xdotool("mouseup", "1")
+        bench.key("Print")
+        overlay()
+        bench.key("Print")
+        wait_overlay_gone()
+        time.sleep(1)
+        check(s.files() == ["screen0001.png"], f"files after cancelled selections: {s.files()}")
+        s.post(WM_SHOWPAGE, 0, 0)
+        s.main_window(visible=True)
+        label = bench.control(s.window.hwnd, 1059).text
+        check(label == "151 x 81", f"the Actions page shows {label!r}, not the last picture")
+    finally:
+        s.stop()
+
+
+def save_dialog(timeout=30):
+    """The visible Save As dialog (a dialog that is not Scrivel's own window)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for window, cls, title in top_windows():
+            if cls == "#32770" and window.visible and title != "Scrivel Pro":
+                return window
+        time.sleep(0.3)
+    fail("the Save As dialog did not open")
+
+
+def save_through_dialog(name):
+    dialog = save_dialog()
+    time.sleep(0.5)
+    # The dialog may open behind the focus the overlay left: a click on its title bar.
+    bench.click(dialog.left + 200, dialog.top + 10)
+    time.sleep(0.3)
+    bench.type_text(name)
+    bench.key("Return")
+
+
+def action_letters():
+    """Letters typed during the selection: "s" saves into the series, "a" opens Save As,
+    upper-case "S" is no letter (no default action: the main window opens)."""
+    s = Scrivel("letters", CaptureMode=0, DefaultAction=0)
+    try:
+        s.start("-m")
+        settle_focus()
+        bench.key("Print")
+        overlay()
+        bench.type_text("s")
+        bench.drag(120, 110, 220, 160)
+        wait_file(s.shot("screen0001.png"))
+        wait_overlay_gone()
+
+        bench.key("Print")
+        overlay()
+        bench.type_text("S")
+        bench.drag(120, 110, 320, 160)
+        window = s.main_window(visible=True)
+        check(bench.control(window.hwnd, 1059).text == "201 x 51", "the Actions page lacks the new picture")
+        check(s.files() == ["screen0001.png"], f"upper-case S saved: {s.files()}")
+        s.post(WM_COMMAND, 1004)
+        time.sleep(1)
+
+        bench.key("Print")
+        overlay()
+        bench.type_text("a")
+        bench.drag(130, 120, 170, 150)
+        save_through_dialog(windows_path(s.shot("picked.png")))
+        path = wait_file(s.shot("picked.png"))
+        check(Image.open(path).size == (41, 31), "Save As wrote another picture")
+    finally:
+        s.stop()
+
+
+MAGIC = {"gif": b"GIF8", "jpg": b"\xff\xd8\xff", "png": b"\x89PNG", "tif": b"II*\x00", "bmp": b"BM"}
+
+
+def save_as_formats():
+    """Save As by keys: the typed extension picks the format; the dialog opens where the
+    last picture went."""
+    s = Scrivel("saveas", CaptureMode=2, DefaultAction=1)
+    try:
+        s.start("-m")
+        settle_focus()
+        for ext, magic in MAGIC.items():
+            bench.key("Print")
+            save_through_dialog(windows_path(s.shot(f"shot.{ext}")))
+            path = wait_file(s.shot(f"shot.{ext}"))
+            with open(path, "rb") as f:
+                check(f.read(len(magic)) == magic, f".{ext} is not written as {ext}")
+            check(Image.open(path).size == (1024, 768), f".{ext}: wrong size")
+        bench.key("Print")
+        save_through_dialog("again.png")
+        wait_file(s.shot("again.png"))
+    finally:
+        s.stop()
+
+
+def single_instance():
+    """A second start shows the running copy's window and ends; a stale handle in the
+    registry does not stop a start; "-m" starts hidden."""
+    s = Scrivel("single")
+    try:
+        first = s.start(visible=True)
+        s.post(WM_COMMAND, 1004)
+        time.sleep(1)
+        check(not bench.find_window("Scrivel Pro", "#32770").visible, "Hide left the window shown")
+        second = bench.start(os.path.join(s.folder, "Scrivel.exe"))
+        check(bench.wait_exit(second, 30) == 0, "the second copy did not end cleanly")
+        shown = s.main_window(visible=True)
+        check(shown.hwnd == first.hwnd, "the second copy made a window of its own")
+        mains = [w for w, cls, title in top_windows() if cls == "#32770" and title == "Scrivel Pro"]
+        check(len(mains) == 1, f"{len(mains)} main windows")
+        s.stop()
+
+        tray = wait_top(cls="Shell_TrayWnd", visible=False)
+        code = reg("add", r"HKCU\Software\Orvanta\Scrivel Pro", "/v", "Scrivel Pro", "/t",
+                   "REG_DWORD", "/d", str(int(tray.hwnd, 16)), "/f").returncode
+        check(code == 0, "reg add failed")
+        window = s.start("-m")
+        check(window.pid != first.pid and not window.visible, "stale handle: no hidden start")
+    finally:
+        s.stop()
+
+
+def tray_menu():
+    """The tray icon's messages: the right button opens the menu ("立刻抓取(&C)", "打开(&O)",
+    "退出 Scrivel(&Q)"), the left button shows the window."""
+    s = Scrivel("tray", CaptureMode=2, DefaultAction=5)
+    try:
+        s.start("-m")
+        settle_focus()
+        for letter in ("c", "o"):
+            s.post(WM_TRAYNOTIFY, 1025, 0x204)
+            wait_top(cls="#32768")
+            bench.key(letter)
+            if letter == "c":
+                wait_file(s.shot("screen0001.png"))
+                wait_overlay_gone()
+            else:
+                s.main_window(visible=True)
+        s.post(WM_COMMAND, 1004)
+        time.sleep(1)
+        s.post(WM_TRAYNOTIFY, 1025, 0x201)
+        s.main_window(visible=True)
+        s.post(WM_TRAYNOTIFY, 1025, 0x204)
+        wait_top(cls="#32768")
+        bench.key("q")
+        check(bench.wait_exit(s.proc, 30) == 0, "exit from the tray menu failed")
+        s.proc = None
+    finally:
+        s.stop()
+
+
+def hot_key_entry():
+    """Ctrl, Shift and F9 pressed into the capture hot-key field give 0x0678 and its text;
+    a double click shows the code; after Hide the new hot key captures."""
+    s = Scrivel("hotkey", CaptureMode=2, DefaultAction=5, force=1)
+    try:
+        s.start()
+        window = s.main_window(visible=True)
+        s.post(WM_SHOWPAGE, 0, 1)
+        time.sleep(1)
+        field = bench.control(window.hwnd, 1021)
+        check(field.visible and field.text == "Print Screen", f"capture field shows {field.text!r}")
+        bench.click((field.left + field.right) // 2, (field.top + field.bottom) // 2)
+        texts = []
+        for key in ("ctrl", "shift", "F9"):
+            bench.xdotool("keydown", key)
+            time.sleep(0.4)
+            texts.append(bench.text(field.hwnd))
+        bench.xdotool("keyup", "F9", "shift", "ctrl")
+        print("texts:", texts)
+        check(texts[0].endswith(" + ") and texts[0].count(" + ") == 1, f"Ctrl: {texts[0]!r}")
+        check(texts[1].endswith(" + ") and texts[1].count(" + ") == 2 and texts[1].startswith(texts[0]),
+              f"Ctrl + Shift: {texts[1]!r}")
+        check(texts[2] == texts[1] + "F9", f"Ctrl + Shift + F9: {texts[2]!r}")
+        bench.xdotool("click", "--repeat", "2", "1")
+        box = wait_top(title="Hot-Key Value")
+        shown = [c.text for c in bench.children(box.hwnd) if "Hot-Key" in c.text]
+        check(shown == ["The Hot-Key vlaue is: 1656"], f"double click shows {shown}")
+        bench.key("Return")
+        s.post(WM_COMMAND, 1004)
+        time.sleep(1)
+        out = reg("query", r"HKCU\Software\Orvanta\Scrivel Pro", "/v", "HotKeyCapture").stdout
+        check(b"0x678" in out, f"HotKeyCapture stored as {out!r}")
+        settle_focus()
+        bench.key("ctrl+shift+F9")
+        wait_file(s.shot("screen0001.png"))
+        wait_overlay_gone()
+    finally:
+        s.stop()
+
+
+def message_box(text, timeout=30):
+    """The visible "Scrivel Pro" box whose text contains `text`."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for w, cls, title in top_windows():
+            if title == "Scrivel Pro" and w.visible and any(text in c.text for c in bench.children(w.hwnd)):
+                return w
+        time.sleep(0.3)
+    fail(f"no message {text!r}")
+
+
+def hot_key_taken():
+    """A capture hot key held by another program gives message 1 and opens the Options tab
+    with "(无)"; the same key for both hot keys gives message 2."""
+    probe = subprocess.Popen([bench.WINE_RUN, bench.WINTOOL, "hotkey", "90"], stdout=subprocess.PIPE,
+                             text=True)
+    check(probe.stdout.readline().strip() == "registered", "the probe could not take Print Screen")
+    cases = [("taken", {}, "指定的抓取热键不能被设立!"),
+             ("same", {"HotKeyCapture": 45, "HotKeyScrivel": 45}, "指定的 Scrivel 热键不能被设立!")]
+    try:
+        for name, keys, message in cases:
+            s = Scrivel(name, **keys)
+            try:
+                s.proc = bench.start(os.path.join(s.folder, "Scrivel.exe"), "-m")
+                box = message_box(message)
+                ok = bench.control(box.hwnd, 1)
+                bench.click((ok.left + ok.right) // 2, (ok.top + ok.bottom) // 2)
+                s.window = s.main_window(visible=True)
+                field = bench.control(s.window.hwnd, 1021 if name == "taken" else 1020)
+                check(field.visible and field.text == "(无)", f"{name}: the field shows {field.text!r}")
+            finally:
+                s.stop()
+    finally:
+        bench.key("Print")  # the probe ends when its hot key arrives
+        bench.wait_exit(probe, 30)
+
+
+CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
+                                  window_mode, escape_and_toggle, action_letters, save_as_formats,
+                                  single_instance, tray_menu, hot_key_entry, hot_key_taken)}
 
 if __name__ == "__main__":
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:

@@ -29,6 +29,10 @@ BASE_OPTIONS = {
 
 def fail(message):
     print("FAIL:", message)
+    try:
+        print("display at the failure:", bench.screenshot("capture_failure.png"))
+    except Exception as error:  # noqa: BLE001 - the failure itself matters more
+        print("no screenshot:", error)
     sys.exit(1)
 
 
@@ -71,11 +75,15 @@ class Scrivel:
         return self.window
 
     def main_window(self, visible=False, timeout=30):
+        """The main window: titled "Scrivel Pro" like the message boxes, told apart from
+        them by its tab control (1001)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            w = bench.find_window("Scrivel Pro", "#32770")
-            if w and (w.visible or not visible):
-                return w
+            for w, cls, title in top_windows():
+                if cls != "#32770" or title != "Scrivel Pro" or (visible and not w.visible):
+                    continue
+                if any(c.id == 1001 for c in bench.children(w.hwnd)):
+                    return w
             time.sleep(0.3)
         fail("the main window did not appear")
 
@@ -87,6 +95,8 @@ class Scrivel:
         if self.proc is None:
             return
         if self.proc.poll() is None:
+            if self.window is None:
+                self.window = self.main_window()
             self.post(WM_COMMAND, 1003)
             code = bench.wait_exit(self.proc, 30)
             check(code == 0, f"Scrivel ended with {code}")
@@ -166,10 +176,10 @@ def wait_top(title=None, cls=None, visible=True, timeout=30):
     fail(f"no window {title!r} {cls!r} within {timeout} s")
 
 
-def start_helper(program, title, timeout=30):
+def start_helper(program, title, cls=None, timeout=30):
     """Starts a Wine program (winemine, notepad) as something to capture."""
     proc = bench.start(program)
-    window = wait_top(title=title, timeout=timeout)
+    window = wait_top(title=title, cls=cls, timeout=timeout)
     time.sleep(1)  # let it finish painting
     return proc, window
 
