@@ -95,7 +95,10 @@ TEST_F(SiteStoreTest, MissingAndOddValuesFallBack) {
 
 TEST_F(SiteStoreTest, LongValuesComeBackCutTo259Bytes) {
   std::string host(300, 'h');
-  WriteFile("[long]\r\nFtpHost=" + host + "\r\n");
+  std::string text = "[long]\r\nFtpHost=";
+  text += host;
+  text += "\r\n";
+  WriteFile(text);
   EXPECT_EQ(SiteStore(path_).LoadSite("long").host, host.substr(0, 259));
 }
 
@@ -114,7 +117,9 @@ TEST_F(SiteStoreTest, NamesBeyondTheBufferAreDropped) {
   for (int i = 0; i < 400; ++i) {
     char name[100];
     std::snprintf(name, sizeof name, "%03d%096d", i, 0);
-    text += "[" + std::string(name) + "]\r\nFtpHost=x\r\n";
+    text += '[';
+    text += name;
+    text += "]\r\nFtpHost=x\r\n";
   }
   WriteFile(text);
   std::vector<std::string> names = SiteStore(path_).LoadSiteNames();

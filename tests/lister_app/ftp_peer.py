@@ -56,8 +56,8 @@ class Vsftpd:
 
 
 class Pyftp:
-    """mode: "normal", "stall" (LIST answers 150 and then nothing) or "big:N" (every LIST
-    sends N generated file lines)."""
+    """mode: "normal", "stall:WORD" (a LIST whose path holds WORD answers 150 and then
+    nothing) or "big:N" (every LIST sends N generated file lines)."""
 
     def __init__(self, root, mode="normal"):
         from pyftpdlib.authorizers import DummyAuthorizer
@@ -65,8 +65,10 @@ class Pyftp:
         from pyftpdlib.servers import FTPServer
 
         class Handler(FTPHandler):
+            unicode_errors = "surrogateescape"
+
             def ftp_LIST(self, path):
-                if mode == "stall":
+                if mode.startswith("stall:") and mode[6:] in path:
                     self.respond("150 Here it comes, slowly.")
                     return None
                 if mode.startswith("big:"):

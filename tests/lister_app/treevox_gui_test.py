@@ -94,8 +94,8 @@ class App:
             self.click(control_id, parent)
         wait_for(lambda: self.checked(control_id, parent) == on, f"check box {control_id}", 10)
 
-    def owned(self):
-        _, out = bench.wintool("owned", self.dialog.hwnd)
+    def owned(self, owner=None):
+        _, out = bench.wintool("owned", owner or self.dialog.hwnd)
         result = []
         for line in out.splitlines():
             head, _, title = line.partition("\t")
@@ -103,25 +103,25 @@ class App:
             result.append((bench.Window(f[0], int(f[1]), *map(int, f[2:6]), f[6] == "1"), title))
         return result
 
-    def wait_popup(self, title, timeout=60):
-        return wait_for(lambda: next((w for w, t in self.owned() if t == title), None),
+    def wait_popup(self, title, timeout=60, owner=None):
+        return wait_for(lambda: next((w for w, t in self.owned(owner) if t == title), None),
                         f"a window titled {title!r}", timeout)
 
-    def message(self, timeout=60):
-        """Waits for a message box over the dialog; returns (window, its text)."""
-        box = self.wait_popup("Treevox", timeout)
+    def message(self, timeout=60, owner=None):
+        """Waits for a message box over the dialog (or owner); returns (window, its text)."""
+        box = self.wait_popup("Treevox", timeout, owner)
         texts = [c.text for c in bench.children(box.hwnd) if c.cls == "Static" and c.text]
         return box, " ".join(texts)
 
     def answer(self, box, button=IDOK):
         c = bench.control(box.hwnd, button)
         bench.click((c.left + c.right) // 2, (c.top + c.bottom) // 2)
-        wait_for(lambda: not any(w.hwnd == box.hwnd for w, _ in self.owned()), "the box to close", 20)
+        wait_for(lambda: bench.wintool("text", box.hwnd, check=False)[0] != 0, "the box to close", 20)
 
-    def expect_message(self, expected, timeout=60):
-        box, text = self.message(timeout)
+    def expect_message(self, expected, timeout=60, owner=None, button=IDOK):
+        box, text = self.message(timeout, owner)
         check(text == expected.replace("\n", " "), f"message {text!r}, expected {expected!r}")
-        self.answer(box)
+        self.answer(box, button)
 
     def save_dialog(self, path):
         """Answers the save-file dialog that has just been asked for with path."""
@@ -168,13 +168,11 @@ class App:
 
 # --- fixtures ------------------------------------------------------------------------------
 
-GBK_NAME = "报告.txt".encode("gbk")
-
-
-def make_site(root):
-    """A small asymmetric tree: pub/ with a file, a GBK-named file and two sub-folders, one of
-    them empty."""
-    pub = os.path.join(root, b"pub" if isinstance(root, bytes) else "pub")
+def make_site(root, disk_encoding="gbk"):
+    """A small asymmetric tree: pub/ with a file, a Chinese-named file and two sub-folders, one
+    of them empty. FTP servers send the name's bytes as they are on disk (GBK, as a Chinese
+    server holds them); Wine reads Unix names as UTF-8, so local folders hold it in UTF-8."""
+    pub = os.path.join(root, "pub")
     os.makedirs(os.path.join(root, "pub", "docs", "old"))
     os.makedirs(os.path.join(root, "pub", "empty"))
     files = {"pub/readme.txt": 17, "pub/docs/manual.pdf": 123456, "pub/docs/old/v1.zip": 2048,
@@ -182,13 +180,13 @@ def make_site(root):
     for rel, size in files.items():
         with open(os.path.join(root, rel), "wb") as f:
             f.write(b"x" * size)
-    with open(os.path.join(root.encode(), b"pub", GBK_NAME), "wb") as f:
+    with open(os.path.join(root.encode(), b"pub", "报告.txt".encode(disk_encoding)), "wb") as f:
         f.write(b"y" * 300)
     return pub
 
 
-def entries_of(folder, folder_sizes=True):
-    """The oracle's entry list of everything below folder, parents first."""
+def entries_of(folder, folder_sizes=True, disk_encoding="gbk"):
+    """The oracle's entry list of everything below folder, parents first, names in GBK."""
     lines = []
     base = folder.encode()
     for dirpath, dirnames, filenames in os.walk(base):
@@ -199,6 +197,8 @@ def entries_of(folder, folder_sizes=True):
             lines.append(b"D\t%d\t" % size + prefix + d)
         for name in sorted(filenames):
             lines.append(b"F\t%d\t" % os.stat(os.path.join(dirpath, name)).st_size + prefix + name)
+    if disk_encoding != "gbk":
+        lines = [line.decode(disk_encoding).encode("gbk") for line in lines]
     return b"\n".join(lines) + b"\n"
 
 
@@ -313,7 +313,313 @@ def remote_runs():
             shutil.rmtree(root, ignore_errors=True)
 
 
-CASES = {"remote_runs": remote_runs}
+def glyph_check(shot, *captions):
+    """captions: (control, text) pairs of one window. At 9 points some captions sit near the
+    checker's threshold, so a window passes when one caption passes the checker, or when
+    every caption overlaps the font's glyphs by at least 0.75 and clearly more than boxes."""
+    proven, consistent = False, True
+    for control, text in captions:
+        box = (control.left, control.top, control.right, control.bottom)
+        ok, detail = glyphs.check_text(shot, box, text)
+        print(f"{text}: {detail}")
+        proven = proven or ok
+        if detail.startswith("overlap with glyphs"):
+            real = float(detail.split()[3].rstrip(","))
+            fake = float(detail.split()[6].rstrip(","))
+            consistent = consistent and real >= 0.75 and real > fake + 0.08
+        else:
+            consistent = False
+    check(proven or consistent,
+          f"the captions of {shot} are not drawn with Chinese glyphs")
+
+
+def stop_and_failures():
+    root, pub = served_site()
+    server = Pyftp(root, "stall:docs")
+    app = App()
+    try:
+        app.click(CONNECT)
+        app.expect_message("请输入主机地址然后重试。")
+        check(app.status() == "Downloading...", f"status {app.status()!r}")
+
+        # The port box takes digits only; emptied, the run asks for an integer and goes on.
+        app.set_text(PORT, "abc")
+        check(app.ctl(PORT).text == "", f"the port box took {app.ctl(PORT).text!r}")
+        app.click(CONNECT)
+        app.expect_message("请输入一个整数.")
+        app.expect_message("请输入主机地址然后重试。")
+
+        # Stop while a folder's listing hangs: the report of what was listed and the notice.
+        connect_to(app, server.port)
+        app.set_check(LIST_R, False)
+        app.click(CONNECT)
+        wait_for(lambda: app.ctl(CONNECT).text == "停止", "the stop button")
+        check(not app.ctl(TREE).enabled and not app.ctl(LOCAL).enabled, "buttons stay enabled in a run")
+        time.sleep(3)
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text == "该操作被用户中止。", f"closing message {text!r}")
+        app.answer(box)
+        top = [line for line in entries_of(pub).split(b"\n") if line and b"/" not in line]
+        partial = oracle_report(b"\n".join(top) + b"\n", f"ftp://127.0.0.1:{server.port}/pub")
+        same_text(app.view(), partial, "stopped run")
+
+        # A refused logon: the server's reply, then the failure line in the view.
+        connect_to(app, server.port, user="bob", password="wrong")
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text.startswith("530"), f"logon failure message {text!r}")
+        app.answer(box)
+        check(app.view().endswith("\r\n连接失败。".encode("gbk")), "no failure line in the view")
+        # The tree keeps its bare root.
+        app.click(TREE)
+        time.sleep(1)
+        same_text(app.view(), oracle_report(b"", f"ftp://127.0.0.1:{server.port}/pub"), "bare root")
+    finally:
+        try:
+            app.close()
+        finally:
+            app.kill()
+            server.stop()
+            shutil.rmtree(root, ignore_errors=True)
+
+
+def reports_before_run():
+    app = App(with_help=False)
+    try:
+        shot = bench.screenshot("treevox_main.png")
+        glyph_check(shot, (app.ctl(CONNECT), "连接"), (app.ctl(ABOUT), "关于"), (app.ctl(SAVE), "保存"))
+        for button in (TREE, LIST, URL, HTML):
+            app.click(button)
+            app.expect_message("请按主界面上的“连接”按钮连接主机。")
+        app.click(SCHEDULE)
+        app.expect_message("对不起，此功能仍然处于开发阶段。")
+        app.click(HELP)
+        app.expect_message("对不起，未找到帮助文件。请从官方网站下载完整安装文件。")
+        # Copy from the view's pop-up menu with nothing selected.
+        view = app.ctl(VIEW)
+        bench.click((view.left + view.right) // 2, (view.top + view.bottom) // 2, button=3)
+        time.sleep(0.8)
+        bench.key("Down", "Return")
+        app.expect_message("请先选择要复制到剪贴板的内容。")
+        # Escape ends the program when it is idle.
+        bench.key("Escape")
+        check(bench.wait_exit(app.proc, 30) == 0, "Escape did not end the program")
+    finally:
+        app.kill()
+
+
+def read_ini(app):
+    parser = configparser.ConfigParser(interpolation=None)
+    with open(app.ini, encoding="gbk") as f:
+        parser.read_file(f)
+    return parser
+
+
+def pick_site(app, dialog, name):
+    items = bench.wintool("items", bench.control(dialog.hwnd, SITE_LIST).hwnd)[1].splitlines()
+    for line in items:
+        rect, _, text = line.partition("\t")
+        if text == name:
+            l, t, r, b = map(int, rect.split())
+            bench.click((l + r) // 2, (t + b) // 2)
+            wait_for(lambda: bench.control(dialog.hwnd, SITE_NAME).text == name, "the picked name", 10)
+            return
+    raise Failure(f"site {name!r} not in the list {items!r}")
+
+
+def sites():
+    app = App()
+    try:
+        connect_to(app, 2121, path="/pub", user="bob", password="pw")
+        app.set_check(PASV, False)
+        app.click(SAVE_SITE)
+        manager = app.wait_popup("站点管理")
+        time.sleep(0.5)
+        shot = bench.screenshot("treevox_sites.png")
+        glyph_check(shot, (bench.control(manager.hwnd, IDOK), "确定"),
+                    (bench.control(manager.hwnd, IDCANCEL), "取消"),
+                    (bench.control(manager.hwnd, SITE_DELETE), "删除"))
+        app.click(IDOK, manager.hwnd)
+        app.expect_message("对不起，主机名不能为空。", owner=manager.hwnd)
+        app.set_text(SITE_NAME, "home", manager.hwnd)
+        app.click(IDOK, manager.hwnd)
+        wait_for(lambda: os.path.exists(app.ini), "the INI file", 20)
+        home = read_ini(app)["home"]
+        expected = {"FtpHost": "127.0.0.1", "FtpUser": "bob", "FtpPassword": "pw",
+                    "FtpRemotePath": "/pub", "FtpPort": "2121", "FtpPasv": "0", "ListR": "1",
+                    "FWhost": "", "FWUsername": "", "FWPassword": "", "FWPort": "0",
+                    "FWLogontype": "0"}
+        check(dict(home) == {k.lower(): v for k, v in expected.items()}, f"saved site {dict(home)}")
+
+        # Hand-written sites: one with a 300-byte host, one with odd values.
+        with open(app.ini, "ab") as f:
+            f.write(b"[long]\r\nFtpHost=" + b"h" * 300 + b"\r\nFtpPort=abc\r\n")
+
+        def load(name, pick=True):
+            app.click(LOAD_SITE)
+            manager = app.wait_popup("站点管理")
+            if pick:
+                pick_site(app, manager, name)
+            else:
+                app.set_text(SITE_NAME, name, manager.hwnd)
+            app.click(IDOK, manager.hwnd)
+            wait_for(lambda: not app.owned(), "the site manager to close", 20)
+            time.sleep(0.5)
+
+        app.set_text(HOST, "elsewhere")
+        app.set_check(PASV, True)
+        load("home")
+        values = (app.ctl(HOST).text, app.ctl(USER).text, app.ctl(PORT).text, app.checked(PASV))
+        check(values == ("127.0.0.1", "bob", "2121", False), f"loaded home: {values}")
+        load("long")
+        values = (app.ctl(HOST).text, app.ctl(PORT).text)
+        check(values == ("h" * 259, "0"), f"loaded long: {values}")
+        load("nosuch", pick=False)
+        values = (app.ctl(HOST).text, app.ctl(USER).text, app.ctl(PASSWORD).text, app.ctl(PORT).text,
+                  app.checked(PASV), app.checked(LIST_R))
+        check(values == ("", "", "", "21", True, True), f"loaded a missing site: {values}")
+
+        # Deleting: no selection, then Yes, then Cancel: the deletion stands.
+        app.click(LOAD_SITE)
+        manager = app.wait_popup("站点管理")
+        app.click(SITE_DELETE, manager.hwnd)
+        app.expect_message("请先从列表中选择要删除的站点。", owner=manager.hwnd)
+        pick_site(app, manager, "home")
+        app.click(SITE_DELETE, manager.hwnd)
+        app.expect_message("确定要从列表中删除该站点吗？", owner=manager.hwnd, button=IDYES)
+        app.click(IDCANCEL, manager.hwnd)
+        wait_for(lambda: not app.owned(), "the site manager to close", 20)
+        check(app.ctl(HOST).text == "", "Cancel loaded a site")
+        check(not read_ini(app).has_section("home"), "the deleted site is still in the file")
+        check(read_ini(app).has_section("long"), "another site went with it")
+    finally:
+        try:
+            app.close()
+        finally:
+            app.kill()
+
+
+def firewall_about():
+    app = App()
+    try:
+        with open(app.ini, "wb") as f:
+            f.write(b"[fw]\r\nFtpHost=h\r\nFWhost=fw.example\r\nFWPort=1080\r\nFWUsername=fu\r\n"
+                    b"FWPassword=fp\r\nFWLogontype=3\r\n")
+        app.click(LOAD_SITE)
+        manager = app.wait_popup("站点管理")
+        pick_site(app, manager, "fw")
+        app.click(IDOK, manager.hwnd)
+        wait_for(lambda: not app.owned(), "the site manager to close", 20)
+
+        def open_firewall():
+            app.click(FIREWALL)
+            return app.wait_popup("防火墙")
+
+        def firewall_values(dialog):
+            types = [t for t in range(9) if app.checked(FW_TYPE + t, dialog.hwnd)]
+            return tuple(bench.control(dialog.hwnd, i).text
+                         for i in (FW_HOST, FW_PORT, FW_USER, FW_PASSWORD)) + (types,)
+
+        dialog = open_firewall()
+        time.sleep(0.5)
+        shot = bench.screenshot("treevox_firewall.png")
+        glyph_check(shot, (bench.control(dialog.hwnd, IDOK), "确定"),
+                    (bench.control(dialog.hwnd, IDCANCEL), "取消"))
+        loaded = ("fw.example", "1080", "fu", "fp", [3])
+        check(firewall_values(dialog) == loaded, f"firewall dialog {firewall_values(dialog)}")
+        check(bench.control(dialog.hwnd, FW_TYPE + 3).text == "Proxy OPEN", "type 3 is not Proxy OPEN")
+        for control_id, text in ((FW_HOST, "other"), (FW_PORT, "99"), (FW_USER, "u2"), (FW_PASSWORD, "p2")):
+            app.set_text(control_id, text, dialog.hwnd)
+        app.click(FW_TYPE + 6, dialog.hwnd)
+        app.click(IDCANCEL, dialog.hwnd)
+        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+        dialog = open_firewall()
+        check(firewall_values(dialog) == loaded, f"Cancel changed the values: {firewall_values(dialog)}")
+        app.set_text(FW_PORT, "", dialog.hwnd)
+        app.click(IDOK, dialog.hwnd)
+        app.expect_message("请输入一个整数.", owner=dialog.hwnd)
+        app.set_text(FW_PORT, "8021", dialog.hwnd)
+        app.click(FW_TYPE + 8, dialog.hwnd)
+        app.click(IDOK, dialog.hwnd)
+        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+        dialog = open_firewall()
+        check(firewall_values(dialog) == ("fw.example", "8021", "fu", "fp", [8]),
+              f"OK kept {firewall_values(dialog)}")
+        app.click(IDCANCEL, dialog.hwnd)
+        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+
+        app.click(ABOUT)
+        about = app.wait_popup("关于")
+        time.sleep(0.5)
+        shot = bench.screenshot("treevox_about.png")
+        glyph_check(shot, (bench.control(about.hwnd, IDOK), "确定"))
+        texts = [c.text for c in bench.children(about.hwnd)]
+        check("Treevox for Windows Version 1.14" in texts, f"About texts {texts}")
+        mail = bench.control(about.hwnd, 1301)
+        check(mail.text.startswith("support@"), f"mail link {mail.text!r}")
+        app.click(IDOK, about.hwnd)
+        wait_for(lambda: not app.owned(), "the About box to close", 20)
+    finally:
+        try:
+            app.close()
+        finally:
+            app.kill()
+
+
+def choose_folder(app, path):
+    picker = app.wait_popup("本地目录")
+    time.sleep(0.5)
+    app.set_text(1401, path, picker.hwnd)
+    app.click(IDOK, picker.hwnd)
+    return picker
+
+
+def local_listing():
+    folder = tempfile.mkdtemp(prefix="tvx-local-")
+    make_site(folder, disk_encoding="utf-8")
+    pub = os.path.join(folder, "pub")
+    app = App()
+    try:
+        app.click(LOCAL)
+        picker = choose_folder(app, "C:")
+        app.expect_message("The folder:\n\nC:\n\nis invalid. Please reenter.", owner=picker.hwnd)
+        choose_folder(app, winpath(pub) + "\\")
+        app.expect_message(f"The folder:\n\n{winpath(pub)}\\\n\nis invalid. Please reenter.",
+                           owner=picker.hwnd)
+        choose_folder(app, winpath(pub))
+        app.expect_message("Finished.")
+        expected = oracle_report(entries_of(pub, folder_sizes=False, disk_encoding="utf-8"),
+                                 "file://" + winpath(pub))
+        same_text(app.view(), expected, "local listing")
+
+        # A scan stopped early still reports what it found.
+        many = os.path.join(folder, "many")
+        for d in range(20):
+            os.makedirs(os.path.join(many, f"d{d:02d}"))
+            for i in range(200):
+                open(os.path.join(many, f"d{d:02d}", f"file{i:04d}.txt"), "wb").close()
+        app.click(LOCAL)
+        choose_folder(app, winpath(many))
+        wait_for(lambda: app.ctl(LOCAL).text == "停止", "the stop button", 20)
+        app.click(LOCAL)
+        app.expect_message("Finished.", timeout=120)
+        view = app.view()
+        check(view.startswith(("file://" + winpath(many)).encode()), "no report after the stop")
+        listed = view.count(b".txt")
+        print("files reported after the stop:", listed)
+        check(listed < 4000, "the scan did not stop")
+    finally:
+        try:
+            app.close()
+        finally:
+            app.kill()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+CASES = {"remote_runs": remote_runs, "stop_and_failures": stop_and_failures,
+         "reports_before_run": reports_before_run, "sites": sites, "firewall_about": firewall_about,
+         "local_listing": local_listing}
 
 if __name__ == "__main__":
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -223,10 +224,15 @@ int main(int argc, char** argv) {
       RECT r{};
       SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
       MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
-      LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-      std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-      SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-      text.resize(std::strlen(text.c_str()));
+      LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide.data()));
+      wide.resize(std::wcslen(wide.c_str()));
+      int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+      std::string text(static_cast<size_t>(bytes), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                          bytes, nullptr, nullptr);
       std::printf("%ld %ld %ld %ld\t%s\n", r.left, r.top, r.right, r.bottom,
                   AnsiToUtf8(text).c_str());
     }
