@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "lister/app/dialog.h"
 #include "lister/app/folder_path.h"
 #include "lister/app/hyperlink_control.h"
 #include "lister/app/main_dialog.h"
+#include "lister/app/run_view.h"
 #include "lister/app/site_store.h"
 
 namespace {
@@ -200,6 +202,94 @@ TEST(RemoteRootName, Table) {
     EXPECT_EQ(RemoteRootName(site, &prefix), c.root) << c.path;
     EXPECT_EQ(prefix, c.prefix) << c.path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A rich-edit view like the main dialog's, in a window of its own.
+class RunViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadLibraryA("riched32.dll");
+    view_ = CreateWindowExA(0, "RICHEDIT", "",
+                            WS_POPUP | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0,
+                            300, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(view_, nullptr);
+    services_.Attach(nullptr, view_);
+  }
+  void TearDown() override { DestroyWindow(view_); }
+  LRESULT FirstVisibleLine() { return SendMessageA(view_, EM_GETFIRSTVISIBLELINE, 0, 0); }
+
+  HWND view_ = nullptr;
+  RunView services_;
+};
+
+TEST_F(RunViewTest, AppendLogKeepsTheLastLineInView) {
+  services_.AppendLog("Connecting server...");
+  services_.AppendLog("\r\nline 2");
+  // Everything fits: nothing scrolls.
+  EXPECT_EQ(FirstVisibleLine(), 0);
+  for (int i = 3; i <= 40; ++i) services_.AppendLog(("\r\nline " + std::to_string(i)).c_str());
+  // The last line was appended below the bottom each time: the view followed it.
+  LRESULT last = SendMessageA(view_, EM_GETLINECOUNT, 0, 0) - 1;
+  EXPECT_EQ(last, 39);
+  EXPECT_GT(FirstVisibleLine(), 20);
+  POINTL point{};
+  SendMessageA(view_, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point),
+               SendMessageA(view_, EM_LINEINDEX, static_cast<WPARAM>(last), 0));
+  RECT client;
+  GetClientRect(view_, &client);
+  EXPECT_LT(point.y, client.bottom);
+  // A null text empties the view; the next text starts at the top.
+  services_.AppendLog(nullptr);
+  services_.AppendLog("again");
+  EXPECT_EQ(services_.Text(), "again");
+  EXPECT_EQ(FirstVisibleLine(), 0);
+}
+
+TEST_F(RunViewTest, ShowFileTextAndShowNameReplaceTheText) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const char report[] = "ftp://h\t(0 folders)\r\n\xA9\xB8\xA9\xA4pub\r\n";
+  std::fwrite(report, 1, sizeof report - 1, file);
+  services_.AppendLog("old text");
+  services_.ShowFileText(file);
+  EXPECT_EQ(services_.Text(), report);
+  std::fclose(file);
+  services_.ShowName("a/b");
+  EXPECT_EQ(services_.Text(), "a/b");
+  services_.ShowName(nullptr);
+  EXPECT_EQ(services_.Text(), "");
+}
+
+TEST_F(RunViewTest, CancelStateSeenFromOtherThreads) {
+  auto asked = [this] {
+    bool seen = false;
+    std::thread other([&] { seen = services_.IsCancelled(); });
+    other.join();
+    return seen;
+  };
+  EXPECT_FALSE(asked());
+  services_.RequestCancel();
+  EXPECT_TRUE(asked());
+  services_.ResetCancel();
+  EXPECT_FALSE(asked());
+  services_.SetCancelFlag();
+  EXPECT_TRUE(asked());
+  services_.ClearCancelFlag();
+  EXPECT_FALSE(asked());
+}
+
+TEST_F(RunViewTest, PumpMessagesReturnsAtOnceAndPassesQuitOn) {
+  services_.PumpMessages();  // nothing waits: returns
+  PostQuitMessage(5);
+  PostMessageA(view_, WM_NULL, 0, 0);
+  services_.PumpMessages();
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(static_cast<int>(message.wParam), -1);
 }
 
 }  // namespace
