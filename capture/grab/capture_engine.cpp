@@ -70,6 +70,9 @@ void PaintCursor() {
 
 void PlayCaptureSound() {
   if (app.settings.captureSound != 1) return;
+  // Without an output device the sound system would only fail, slowly, at every capture.
+  static const bool haveOutput = waveOutGetNumDevs() > 0;
+  if (!haveOutput) return;
   PlaySoundA(MAKEINTRESOURCEA(IDW_CAPTURE_SOUND), app.instance,
              SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
 }
@@ -167,6 +170,10 @@ void StartCapture() {
     ReleaseFrozenScreen();
     return;
   }
+  // Whole-screen and active-window captures grab at once from the frozen copy: showing the
+  // overlay for them would only make the screen flicker.
+  if (app.settings.CaptureMode == kModeScreen || app.settings.CaptureMode == kModeActiveWindow)
+    return;
   ShowWindow(capture.overlayWindow, SW_SHOWNA);
   SetFocus(capture.overlayWindow);
   SetForegroundWindow(capture.overlayWindow);

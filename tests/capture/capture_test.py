@@ -10,7 +10,7 @@ from scrivel_bench import (  # noqa: E402
     WM_COMMAND, settle_focus, WM_SHOWPAGE, WM_TRAYNOTIFY, Scrivel, bench, check,
     fail, overlay, reg, same_pixels, screenshot, start_helper, stop_helper, wait_file,
     top_windows, wait_overlay_gone, wait_top, windows_path)
-from PIL import Image, ImageChops  # noqa: E402
+from PIL import Image, ImageChops, ImageMath  # noqa: E402
 
 
 def whole_screen_series():
@@ -39,18 +39,12 @@ def whole_screen_series():
 
 
 def to_mode(image, mode):
-    """The display picture as colour mode `mode` defines it (L = B + 5G + 2R)."""
-    def pixel(rgb):
-        r, g, b = rgb
-        level = b + 5 * g + 2 * r
-        if mode == 1:
-            return (255,) * 3 if level > 1016 else (0,) * 3
-        if mode == 2:
-            return (255,) * 3 if level <= 1016 else (0,) * 3
-        return (level // 8,) * 3
-    out = Image.new("RGB", image.size)
-    out.putdata([pixel(p) for p in image.getdata()])
-    return out
+    """The display picture as colour mode `mode` defines it (L = B + 5G + 2R): black and
+    white with white for L > 1016, the same inverted, or grey level L / 8."""
+    r, g, b = (channel.convert("I") for channel in image.split())
+    level = ImageMath.eval("b + 5 * g + 2 * r", r=r, g=g, b=b)
+    formula = {1: "(level > 1016) * 255", 2: "(level <= 1016) * 255", 3: "level / 8"}[mode]
+    return ImageMath.eval(formula, level=level).convert("L").convert("RGB")
 
 
 def colour_modes():
@@ -341,9 +335,12 @@ def hot_key_entry():
         texts = []
         for key in ("ctrl", "shift", "F9"):
             bench.xdotool("keydown", key)
-            time.sleep(0.4)
+            time.sleep(0.3)
+            if key == "F9":
+                # Let go before the key repeats: a repeated press starts a new catch.
+                bench.xdotool("keyup", "F9")
             texts.append(bench.text(field.hwnd))
-        bench.xdotool("keyup", "F9", "shift", "ctrl")
+        bench.xdotool("keyup", "shift", "ctrl")
         print("texts:", texts)
         check(texts[0].endswith(" + ") and texts[0].count(" + ") == 1, f"Ctrl: {texts[0]!r}")
         check(texts[1].endswith(" + ") and texts[1].count(" + ") == 2 and texts[1].startswith(texts[0]),
@@ -403,7 +400,40 @@ def hot_key_taken():
         bench.wait_exit(probe, 30)
 
 
-CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
+def high_dpi():
+    """At 144 dots per inch Scrivel still works in real pixels (its manifest declares it DPI
+    aware, per monitor where the system knows it): a whole-screen capture has the full
+    screen size and equals the display."""
+    with open(os.path.join(bench.BINARY_DIR, "bin", "Scrivel.exe"), "rb") as f:
+        program = f.read()
+    check(b"<dpiAware" in program and b"PerMonitorV2" in program, "the manifest does not declare DPI awareness")
+    # Where Wine (and Windows) read the setting: the user's desktop and the current fonts.
+    keys = [r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"]
+    old = {}
+    for key in keys:
+        before = reg("query", key, "/v", "LogPixels")
+        old[key] = before.stdout.split()[-1].decode() if before.returncode == 0 else None
+        reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")
+    s = Scrivel("dpi", CaptureMode=2, DefaultAction=5)
+    try:
+        dpi = bench.wintool("dpi")[1].strip()
+        check(dpi == "144", f"the raised setting is not in force: {dpi} dpi")
+        s.start("-m")
+        settle_focus()
+        bench.key("Print")
+        path = wait_file(s.shot("screen0001.png"))
+        wait_overlay_gone()
+        same_pixels(path, screenshot("dpi.png"), "capture at 144 dpi")
+    finally:
+        s.stop()
+        for key in keys:
+            if old[key] is None:
+                reg("delete", key, "/v", "LogPixels", "/f")
+            else:
+                reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
+
+
+CASES = {f.__name__: f for f in (high_dpi, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
                                   single_instance, tray_menu, hot_key_entry, hot_key_taken)}
 

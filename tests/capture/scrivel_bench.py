@@ -101,6 +101,8 @@ class Scrivel:
             code = bench.wait_exit(self.proc, 30)
             check(code == 0, f"Scrivel ended with {code}")
         self.proc = None
+        # What a test stored (its hot keys, its folders) must not reach the next program.
+        reg("delete", SETTINGS_KEY, "/f")
 
     def shot(self, name):
         return os.path.join(self.shots, name)
