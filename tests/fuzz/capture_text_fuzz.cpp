@@ -1,0 +1,34 @@
+// Scrivel's readers of outside text: INI values as an administrator writes them, and the
+// names found in the continuous-saving folder. Input: the text to read, then after the
+// first zero byte a base name for the series rules.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "capture/actions/series_name.h"
+#include "capture/app/ini_values.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  size_t split = input.find('\0');
+  std::string text = input.substr(0, split);
+  std::string base = split == std::string::npos ? "screen" : input.substr(split + 1);
+  base = base.substr(0, base.find('\0'));
+
+  int32_t number = 0;
+  ParseIniInteger(text.c_str(), &number);
+  float decimal = 0;
+  ParseIniDecimal(text.c_str(), &decimal);
+  char out[260];
+  if (ParseIniText(text.c_str(), out, sizeof out) && std::strlen(out) >= sizeof out)
+    __builtin_trap();
+
+  std::string folder, name, extension;
+  if (SplitSeriesPath(text, "C:\\Prog\\", &folder, &name, &extension) && extension.size() != 3) {
+    __builtin_trap();
+  }
+  int64_t n = SeriesNumber(text, base);
+  if (n >= 0) SeriesFileName(folder, base, n + 1, extension.empty() ? "bmp" : extension);
+  return 0;
+}
