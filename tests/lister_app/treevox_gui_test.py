@@ -617,7 +617,43 @@ def local_listing():
             shutil.rmtree(folder, ignore_errors=True)
 
 
-CASES = {"remote_runs": remote_runs, "stop_and_failures": stop_and_failures,
+def big_report():
+    root = tempfile.mkdtemp(prefix="tvx-big-")
+    server = Pyftp(root, "big:100000")
+    app = App()
+    target_dir = tempfile.mkdtemp(prefix="tvx-bigout-")
+    target = os.path.join(target_dir, "big.txt")
+    try:
+        connect_to(app, server.port, path="")
+        app.click(CONNECT)
+        app.expect_message("The file is too big to show in this application.\n"
+                           "Please save and view it with a standard editor.", timeout=240)
+        app.save_dialog(target)
+        box, text = app.message(timeout=120)
+        check(text.startswith("226"), f"closing message {text!r}")
+        app.answer(box)
+        size = os.path.getsize(target)
+        print("saved report:", size, "bytes")
+        check(size > 10 * 1024 * 1024, f"the saved report has only {size} bytes")
+        with open(target, "rb") as f:
+            head = f.read(200)
+        check(head.startswith(f"ftp://127.0.0.1:{server.port}\t".encode()), f"report starts {head!r}")
+        check(app.view() == b"", "the view shows part of a report that was too big")
+        # The saved report was opened with the shell's editor: close it.
+        editor = bench.find_window("-", "Notepad")
+        if editor:
+            bench.close(editor.hwnd)
+    finally:
+        try:
+            app.close()
+        finally:
+            app.kill()
+            server.stop()
+            shutil.rmtree(root, ignore_errors=True)
+            shutil.rmtree(target_dir, ignore_errors=True)
+
+
+CASES = {"big_report": big_report, "remote_runs": remote_runs, "stop_and_failures": stop_and_failures,
          "reports_before_run": reports_before_run, "sites": sites, "firewall_about": firewall_about,
          "local_listing": local_listing}
 
