@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include <cstring>
+
 #include "capture/actions/run_action.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
@@ -29,18 +31,30 @@ HPALETTE SelectSystemPalette(HDC screen) {
   return palette;
 }
 
-// Takes a copy of the whole screen: what the overlay shows and the grab reads.
+// Takes a copy of the whole screen into a 32-bit bottom-up DIB section: what the overlay
+// shows and what the grab reads, row by row, without another trip through the display.
 bool FreezeScreen() {
   RECT desktop{};
   GetWindowRect(GetDesktopWindow(), &desktop);
   capture.screenWidth = desktop.right;
   capture.screenHeight = desktop.bottom;
+  if (capture.screenWidth < 1 || capture.screenHeight < 1) return false;
   HDC screen = GetDC(nullptr);
   if (!screen) return false;
   HPALETTE palette = SelectSystemPalette(screen);
+  capture.displayBits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  BITMAPINFO layout{};
+  layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  layout.bmiHeader.biWidth = capture.screenWidth;
+  layout.bmiHeader.biHeight = capture.screenHeight;
+  layout.bmiHeader.biPlanes = 1;
+  layout.bmiHeader.biBitCount = 32;
+  layout.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
   capture.frozenDC = CreateCompatibleDC(screen);
-  capture.frozenBitmap = CreateCompatibleBitmap(screen, capture.screenWidth, capture.screenHeight);
-  bool ok = capture.frozenDC && capture.frozenBitmap;
+  capture.frozenBitmap = CreateDIBSection(screen, &layout, DIB_RGB_COLORS, &bits, nullptr, 0);
+  capture.frozenBits = static_cast<uint8_t*>(bits);
+  bool ok = capture.frozenDC && capture.frozenBitmap && bits;
   if (ok) {
     capture.frozenOld = SelectObject(capture.frozenDC, capture.frozenBitmap);
     ok = BitBlt(capture.frozenDC, 0, 0, capture.screenWidth, capture.screenHeight, screen, 0, 0,
@@ -104,35 +118,19 @@ void ShowWaitCursor() {
   }
 }
 
-// Copies `r` of the frozen screen into the raw capture's 32-bit pixels; returns the
-// display depth, or 0 when the copy failed.
-int32_t CopyArea(const RECT& r, int32_t width, int32_t height) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  int32_t depth = 0;
-  if (memory && bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, capture.frozenDC, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAP info{};
-    if (GetObjectA(bitmap, sizeof info, &info)) depth = info.bmBitsPixel;
-    BITMAPINFO request{};
-    request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    request.bmiHeader.biWidth = width;
-    request.bmiHeader.biHeight = height;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
-    if (GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), capture.raw.pixels, &request,
-                  DIB_RGB_COLORS) != height) {
-      depth = 0;
-    }
+// Copies `r` of the frozen screen into the raw capture's pixels: both are 32-bit and
+// bottom-up, so each row is one copy.
+void CopyArea(const RECT& r, int32_t width, int32_t height) {
+  GdiFlush();  // the cursor and anything else drawn into the copy must be there
+  const size_t stride = static_cast<size_t>(capture.screenWidth) * 4;
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int32_t row = 0; row < height; ++row) {
+    const int32_t screenRow = r.top + (height - 1 - row);
+    const uint8_t* from = capture.frozenBits +
+                          static_cast<size_t>(capture.screenHeight - 1 - screenRow) * stride +
+                          static_cast<size_t>(r.left) * 4;
+    std::memcpy(capture.raw.pixels + static_cast<size_t>(row) * rowBytes, from, rowBytes);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return depth;
 }
 
 }  // namespace
@@ -152,6 +150,7 @@ void ReleaseFrozenScreen() {
   capture.frozenDC = nullptr;
   capture.frozenBitmap = nullptr;
   capture.frozenOld = nullptr;
+  capture.frozenBits = nullptr;
 }
 
 void StartCapture() {
@@ -185,16 +184,12 @@ int32_t GrabSelection() {
   RECT r = InclusiveSelection();
   int32_t width = r.right - r.left + 1;
   int32_t height = r.bottom - r.top + 1;
-  if (width < 1 || height < 1 || !capture.frozenDC) return -3;
+  if (width < 1 || height < 1 || !capture.frozenBits) return -3;
   int32_t allocated = AllocRawCapture(&capture.raw, width, height);
   if (allocated != 0) return allocated == -1 ? -1 : -2;
-  int32_t depth = CopyArea(r, width, height);
-  if (depth == 0) {
-    FreeRawCapture(&capture.raw);
-    return -2;
-  }
+  CopyArea(r, width, height);
   PlayCaptureSound();
-  int32_t mode = ResolveColourMode(app.settings.DefaultColorMode, depth);
+  int32_t mode = ResolveColourMode(app.settings.DefaultColorMode, capture.displayBits);
   AcceptWholeArea(&capture.raw, static_cast<uint16_t>(mode));
   if (ConvertCapture(&capture.raw, &capture.dib, 0, 0, width, height, mode) == 0) {
     capture.currentX = 0;

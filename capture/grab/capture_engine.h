@@ -30,6 +30,8 @@ struct CaptureState {
   HDC frozenDC = nullptr;
   HBITMAP frozenBitmap = nullptr;
   HGDIOBJ frozenOld = nullptr;
+  uint8_t* frozenBits = nullptr;  // 32-bit rows, bottom-up, screenWidth * 4 bytes each
+  int32_t displayBits = 0;        // the display's depth when the copy was taken
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
 };
