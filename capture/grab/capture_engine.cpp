@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "capture/actions/run_action.h"
@@ -164,15 +165,29 @@ void StartCapture() {
     PaintCursor();
   }
   capture.targetWindow = GetForegroundWindow();
+  capture.actionLetter = 0;
+  // Whole-screen and active-window captures need no selection: they grab at once from the
+  // frozen copy, without an overlay that would only make the screen flicker.
+  if (app.settings.CaptureMode == kModeScreen || app.settings.CaptureMode == kModeActiveWindow) {
+    RECT r = {0, 0, capture.screenWidth, capture.screenHeight};
+    if (app.settings.CaptureMode == kModeActiveWindow) {
+      RECT window{};
+      if (capture.targetWindow) GetWindowRect(capture.targetWindow, &window);
+      r = {std::clamp<LONG>(window.left, 0, capture.screenWidth),
+           std::clamp<LONG>(window.top, 0, capture.screenHeight),
+           std::clamp<LONG>(window.right, 0, capture.screenWidth),
+           std::clamp<LONG>(window.bottom, 0, capture.screenHeight)};
+    }
+    capture.selection = r;
+    GrabSelection();
+    FinishCapture();
+    return;
+  }
   capture.overlayWindow = CreateOverlay();
   if (!capture.overlayWindow) {
     ReleaseFrozenScreen();
     return;
   }
-  // Whole-screen and active-window captures grab at once from the frozen copy: showing the
-  // overlay for them would only make the screen flicker.
-  if (app.settings.CaptureMode == kModeScreen || app.settings.CaptureMode == kModeActiveWindow)
-    return;
   ShowWindow(capture.overlayWindow, SW_SHOWNA);
   SetFocus(capture.overlayWindow);
   SetForegroundWindow(capture.overlayWindow);
@@ -206,7 +221,11 @@ void FinishCapture() {
   for (int key : kLetterKeys) {
     while (GetAsyncKeyState(key) & 0x8000) Sleep(kKeyPollMs);
   }
-  if (capture.overlayWindow) DestroyWindow(capture.overlayWindow);
+  if (capture.overlayWindow) {
+    DestroyWindow(capture.overlayWindow);  // releases the frozen copy too
+  } else {
+    ReleaseFrozenScreen();
+  }
   capture.overlayWindow = nullptr;
   RefreshActionsPage();
   RunAction(capture.actionLetter);

@@ -236,13 +236,10 @@ void OnLeftButtonUp(HWND window) {
       overlay.dragging = false;
       Grab(window);
       return;
-    case kModeWindow:
+    default:
       // A click before the mouse moved frames the window under it first.
       if (!HaveHighlight()) FrameWindowUnderMouse(window);
       if (HaveHighlight()) Grab(window);
-      return;
-    default:
-      Grab(window);
       return;
   }
 }
@@ -303,16 +300,6 @@ void OnCreate(HWND window) {
   capture.actionLetter = 0;
   capture.selection = kNoAnchor;
   PostMessageA(window, WM_OVERLAY_FOCUS, 0, 0);
-  if (app.settings.CaptureMode == kModeScreen) {
-    capture.selection = {0, 0, capture.screenWidth, capture.screenHeight};
-    PostMessageA(window, WM_LBUTTONUP, 0, 0);
-  } else if (app.settings.CaptureMode == kModeActiveWindow) {
-    RECT r{};
-    if (capture.targetWindow) GetWindowRect(capture.targetWindow, &r);
-    ClampToScreen(&r);
-    capture.selection = r;
-    PostMessageA(window, WM_LBUTTONUP, 0, 0);
-  }
 }
 
 LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -155,6 +155,29 @@ def window_mode():
         s.stop()
 
 
+def active_window():
+    """Active-window mode grabs the foreground window at once, its rectangle kept on the
+    screen."""
+    s = Scrivel("active", CaptureMode=3, DefaultAction=5)
+    try:
+        s.start("-m")
+        proc, mine = start_helper("winemine", "Wine地雷")
+        try:
+            bench.click(mine.left + 60, mine.top + 8)  # its title bar: it becomes active
+            time.sleep(0.5)
+            bench.key("Print")
+            path = wait_file(s.shot("screen0001.png"))
+            size = (mine.right - mine.left, mine.bottom - mine.top)
+            check(Image.open(path).size == size, f"active window: {Image.open(path).size}, expected {size}")
+            below = Image.open(path).convert("RGB").crop((0, 24, size[0], size[1]))
+            display = screenshot("active.png").crop((mine.left, mine.top + 24, mine.right, mine.bottom))
+            check(ImageChops.difference(below, display).getbbox() is None, "active window: pixels differ")
+        finally:
+            stop_helper(proc, mine)
+    finally:
+        s.stop()
+
+
 def escape_and_toggle():
     """Escape during a drag and a second Print Screen both end the selection with nothing
     captured; the last picture stays."""
@@ -433,7 +456,7 @@ def high_dpi():
                 reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
 
 
-CASES = {f.__name__: f for f in (high_dpi, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
+CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
                                   single_instance, tray_menu, hot_key_entry, hot_key_taken)}
 
