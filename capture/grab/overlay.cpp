@@ -214,13 +214,12 @@ void ClearHighlight(HWND window) {
   });
 }
 
-void Grab(HWND window) {
+void Grab() {
   ReleaseCapture();
   overlay.bandShown = false;
   overlay.boxShown = false;
   GrabSelection();
   FinishCapture();
-  (void)window;
 }
 
 void OnLeftButtonUp(HWND window) {
@@ -234,12 +233,12 @@ void OnLeftButtonUp(HWND window) {
         return;
       }
       overlay.dragging = false;
-      Grab(window);
+      Grab();
       return;
     default:
       // A click before the mouse moved frames the window under it first.
       if (!HaveHighlight()) FrameWindowUnderMouse(window);
-      if (HaveHighlight()) Grab(window);
+      if (HaveHighlight()) Grab();
       return;
   }
 }
