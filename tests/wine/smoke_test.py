@@ -49,20 +49,19 @@ def hotkey():
         fail(f"no WM_HOTKEY for Print Screen (exit {code})")
 
 
+EXIT_COMMAND = 1003  # the main window's exit command (tray menu "退出")
+
+
 def scrivel_start():
-    proc = bench.start(os.path.join(BIN, "Scrivel.exe"))
-    window = bench.wait_window("Scrivel Pro")
-    bench.close(window.hwnd)
-    if bench.wait_exit(proc) != 0:
-        fail("Scrivel.exe did not end cleanly after WM_CLOSE")
-    # "-m" starts without showing the window; WM_CLOSE still ends the program.
-    proc = bench.start(os.path.join(BIN, "Scrivel.exe"), "-m")
-    window = bench.wait_window("Scrivel Pro", visible=False)
-    if window.visible:
-        fail("-m showed the window")
-    bench.close(window.hwnd)
-    if bench.wait_exit(proc) != 0:
-        fail("Scrivel.exe -m did not end cleanly after WM_CLOSE")
+    """Starts shown and with "-m" hidden; the exit command ends either cleanly."""
+    for args, shown in (((), True), (("-m",), False)):
+        proc = bench.start(os.path.join(BIN, "Scrivel.exe"), *args)
+        window = bench.wait_window("Scrivel Pro", visible=shown)
+        if window.visible != shown:
+            fail(f"Scrivel.exe {' '.join(args)}: window visible is {window.visible}")
+        bench.wintool("post", window.hwnd, "0x0111", str(EXIT_COMMAND), "0")  # WM_COMMAND
+        if bench.wait_exit(proc) != 0:
+            fail(f"Scrivel.exe {' '.join(args)} did not end cleanly")
 
 
 CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start}

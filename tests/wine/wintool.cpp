@@ -1,22 +1,25 @@
 // wintool: the Wine bench's window inspector, run inside the test desktop by the GUI tests.
-// Texts are printed as UTF-8 (converted from the ANSI code page), one record per line:
-//   wintool find TITLE [CLASS]     "HWND PID left top right bottom VISIBLE" of the first top-level
-//                                  window whose title (or class, when TITLE is "-") matches
-//   wintool children HWND          "HWND ID CLASS left top right bottom VISIBLE ENABLED\tTEXT" for
-//                                  every descendant window, in z-order
-//   wintool text HWND              the window's text (WM_GETTEXT, so edit and rich-edit contents
-//   too) wintool close HWND             posts WM_CLOSE wintool windows                "HWND PID
-//   CLASS left top right bottom VISIBLE\tTITLE" for every
-//                                  top-level window, in z-order
+// Texts are printed as UTF-8 (converted from the ANSI code page), one record per line.
+// clang-format off
+//   wintool find TITLE [CLASS]   "HWND PID left top right bottom VISIBLE" of the first top-level
+//                                window whose title (or class, when TITLE is "-") matches
+//   wintool children HWND        "HWND ID CLASS left top right bottom VISIBLE ENABLED\tTEXT" for
+//                                every descendant window, in z-order
+//   wintool text HWND            the window's text (WM_GETTEXT, so edit and rich-edit contents too)
+//   wintool close HWND           posts WM_CLOSE
+//   wintool windows              "HWND PID CLASS left top right bottom VISIBLE\tTITLE" for every
+//                                top-level window, in z-order
+//   wintool dpi                  the screen's dots per inch (LOGPIXELSX)
 //   wintool post HWND MSG WPARAM LPARAM
-//                                  posts a message (numbers in C notation: 0x... or decimal)
-//   wintool owned HWND             "HWND PID left top right bottom VISIBLE\tTITLE" of every visible
-//                                  top-level window owned by HWND (message boxes, modal dialogs)
-//   wintool hextext HWND           the window's text as its ANSI bytes in hexadecimal (exact bytes)
-//   wintool checked HWND           "1" when the button is checked, else "0"
-//   wintool items HWND             "left top right bottom\tTEXT" of every item of a list box
-//   wintool hotkey SECONDS         registers Print Screen as a system hot key and prints
-//                                  "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
+//                                posts a message (numbers in C notation: 0x... or decimal)
+//   wintool owned HWND           "HWND PID left top right bottom VISIBLE\tTITLE" of every visible
+//                                top-level window owned by HWND (message boxes, modal dialogs)
+//   wintool hextext HWND         the window's text as its ANSI bytes in hexadecimal (exact bytes)
+//   wintool checked HWND         "1" when the button is checked, else "0"
+//   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box
+//   wintool hotkey SECONDS       registers Print Screen as a system hot key and prints
+//                                "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
+// clang-format on
 // Exit status 2 for a usage error, 1 when the window is not found.
 #include <windows.h>
 
@@ -187,6 +190,12 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "windows") == 0) {
     EnumWindows(PrintTopLevel, 0);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "dpi") == 0) {
+    HDC screen = GetDC(nullptr);
+    std::printf("%d\n", GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
     return 0;
   }
   if (argc == 6 && std::strcmp(argv[1], "post") == 0) {
