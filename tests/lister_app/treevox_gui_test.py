@@ -356,6 +356,11 @@ def stop_and_failures():
         wait_for(lambda: app.ctl(CONNECT).text == "停止", "the stop button")
         check(not app.ctl(TREE).enabled and not app.ctl(LOCAL).enabled, "buttons stay enabled in a run")
         time.sleep(3)
+        # Neither the close box nor Escape ends the program while it is busy.
+        bench.close(app.dialog.hwnd)
+        bench.key("Escape")
+        time.sleep(1)
+        check(app.proc.poll() is None and app.ctl(CONNECT).text == "停止", "the busy dialog closed")
         app.click(CONNECT)
         box, text = app.message()
         check(text == "该操作被用户中止。", f"closing message {text!r}")
