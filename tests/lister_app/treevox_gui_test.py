@@ -407,7 +407,31 @@ def reports_before_run():
         time.sleep(0.8)
         bench.key("Down", "Return")
         app.expect_message("请先选择要复制到剪贴板的内容。")
+        # Maximised (a double click on the caption), the view grows with the window and keeps
+        # its top-left corner; restored, it gets its size back.
+        before_window, before_view = bench.find_window("Treevox"), app.ctl(VIEW)
+        bench.xdotool("mousemove", "--sync", str(before_window.left + 60), str(before_window.top + 10))
+        bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        grown = wait_for(lambda: (lambda w: w if w.right - w.left > before_window.right - before_window.left
+                                  else None)(bench.find_window("Treevox")), "the maximised window", 20)
+        time.sleep(0.5)
+        view = app.ctl(VIEW)
+        moved = (view.left - grown.left, view.top - grown.top)
+        check(moved == (before_view.left - before_window.left, before_view.top - before_window.top),
+              f"the view moved inside the window: {moved}")
+        dw = (grown.right - grown.left) - (before_window.right - before_window.left)
+        dh = (grown.bottom - grown.top) - (before_window.bottom - before_window.top)
+        check((view.right - view.left, view.bottom - view.top) ==
+              (before_view.right - before_view.left + dw, before_view.bottom - before_view.top + dh),
+              f"the view did not follow the window: {view}")
+        bench.xdotool("mousemove", "--sync", str(grown.left + 60), str(grown.top + 10))
+        bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_for(lambda: app.ctl(VIEW).right - app.ctl(VIEW).left == before_view.right - before_view.left,
+                 "the view's size after restoring", 20)
         # Escape ends the program when it is idle.
+        window = bench.find_window("Treevox")
+        bench.click(window.left + 60, window.top + 10)
+        time.sleep(0.5)
         bench.key("Escape")
         check(bench.wait_exit(app.proc, 30) == 0, "Escape did not end the program")
     finally:
