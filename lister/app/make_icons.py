@@ -12,8 +12,23 @@ GOLD = (236, 176, 40, 255)
 WHITE = (255, 255, 255, 255)
 
 
+def draw_icon_16():
+    """The 16-pixel icon drawn pixel by pixel, so that the three folders stay apart."""
+    image = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle([0, 0, 15, 15], radius=2, fill=NAVY)
+    d.rectangle([3, 2, 3, 13], fill=WHITE)
+    for top, colour in ((2, GOLD), (7, GOLD), (12, GREEN)):
+        d.rectangle([3, top + 1, 6, top + 1], fill=WHITE)
+        d.rectangle([7, top - 1, 9, top - 1], fill=colour)
+        d.rectangle([7, top, 13, top + 2], fill=colour)
+    return image
+
+
 def draw_icon(size):
     """A folder tree: a dark tile with a white trunk and three branches ending in folders."""
+    if size == 16:
+        return draw_icon_16()
     s = size / 32.0
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     d = ImageDraw.Draw(image)
