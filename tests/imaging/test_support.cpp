@@ -61,7 +61,9 @@ TempDir::TempDir() {
   const fs::path dir = base / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
-  dir_ = dir.string();
+  // Absolute in the platform's own form: under Wine a Unix path from the environment becomes
+  // the drive path that GetTempPathA hands back.
+  dir_ = fs::absolute(dir).string();
   setTempVariable(dir_);
 }
 
