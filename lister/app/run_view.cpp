@@ -37,9 +37,42 @@ void RunView::Attach(HWND dialog, HWND view) {
   SendMessageA(view_, EM_EXLIMITTEXT, 0, kTextLimit);
 }
 
+void RunView::Clear() {
+  if (SendMessageA(view_, EM_GETLINECOUNT, 0, 0) <= kReplaceAboveLines) {
+    SetWindowTextA(view_, "");
+    return;
+  }
+  HWND parent = GetParent(view_);
+  RECT rect;
+  GetWindowRect(view_, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  auto style = static_cast<DWORD>(GetWindowLongPtrA(view_, GWL_STYLE));
+  auto extended = static_cast<DWORD>(GetWindowLongPtrA(view_, GWL_EXSTYLE));
+  int id = GetDlgCtrlID(view_);
+  auto font = static_cast<WPARAM>(SendMessageA(view_, WM_GETFONT, 0, 0));
+  HWND before = GetWindow(view_, GW_HWNDPREV);
+  bool focused = GetFocus() == view_;
+  HWND fresh = CreateWindowExA(extended, "RICHEDIT", "", style, rect.left, rect.top,
+                               rect.right - rect.left, rect.bottom - rect.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleA(nullptr), nullptr);
+  if (!fresh) {
+    SetWindowTextA(view_, "");
+    return;
+  }
+  DestroyWindow(view_);
+  view_ = fresh;
+  SendMessageA(view_, WM_SETFONT, font, FALSE);
+  SendMessageA(view_, EM_EXLIMITTEXT, 0, kTextLimit);
+  // Keep the place in the tab order.
+  SetWindowPos(view_, before ? before : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (focused) SetFocus(view_);
+}
+
 void RunView::AppendLog(const char* text) {
   if (!text) {
-    SetWindowTextA(view_, "");
+    Clear();
     return;
   }
   CHARRANGE end{-1, -1};
@@ -72,6 +105,7 @@ void RunView::ShowName(const char* text) {
 
 void RunView::ShowFileText(std::FILE* file) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return;
+  Clear();
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(file);
   stream.pfnCallback = ReadFileIntoView;

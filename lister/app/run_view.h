@@ -16,6 +16,8 @@ class RunView : public RunServices, public ReportDesk {
  public:
   // The view holds at most this many characters (the control's own maximum).
   static constexpr int kTextLimit = 16777215;
+  // Above this many lines the view is emptied by replacing the control.
+  static constexpr LRESULT kReplaceAboveLines = 500;
 
   RunView();
   ~RunView() override;
@@ -46,6 +48,10 @@ class RunView : public RunServices, public ReportDesk {
 
  private:
   void ScrollToEnd();
+  // Empties the view. A view holding many lines is replaced by a fresh control instead:
+  // some rich-edit implementations delete text paragraph by paragraph in quadratic time
+  // (close to a minute for a 20,000-line report under Wine).
+  void Clear();
 
   HWND dialog_ = nullptr;
   HWND view_ = nullptr;
