@@ -9,6 +9,7 @@
 #include "lister/app/resource.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/root_name.h"
 #include "lister/report/delivery.h"
 #include "lister/report/temp_file.h"
 
@@ -20,23 +21,7 @@ constexpr unsigned kLinesPerStatus = 2000;
 }  // namespace
 
 std::string RemoteRootName(const SiteParams& site, std::size_t* prefixLength) {
-  std::string name = "ftp://";
-  name += site.host;
-  if (site.port != 21) {
-    name += ':';
-    name += std::to_string(site.port);
-  }
-  *prefixLength = 0;
-  const std::string& path = site.remotePath;
-  if (path.empty()) return name;
-  std::size_t length = path.size();
-  if (path.back() == '/') --length;
-  if (path.front() == '/' && length > 0) --length;
-  *prefixLength = length;
-  if (path.front() != '/') name += '/';
-  name += path;
-  if (name.back() == '/') name.pop_back();
-  return name;
+  return FtpRootName(site.host, site.port, site.remotePath, prefixLength);
 }
 
 void MainDialog::OnConnect() {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "lister/ftp/root_name.h"
+
 const char* const kUsage =
     "usage: treevox [OPTIONS] ftp://[USER[:PASSWORD]@]HOST[:PORT][/PATH]\n"
     "       treevox [OPTIONS] --local FOLDER\n"
@@ -218,21 +220,5 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
 }
 
 std::string RemoteRootName(const CommandLine& line, std::size_t* prefixLength) {
-  std::string name = "ftp://";
-  name += line.host;
-  if (line.port != 21) {
-    name += ':';
-    name += std::to_string(line.port);
-  }
-  *prefixLength = 0;
-  const std::string& path = line.path;
-  if (path.empty()) return name;
-  std::size_t length = path.size();
-  if (path.back() == '/') --length;
-  if (path.front() == '/' && length > 0) --length;
-  *prefixLength = length;
-  if (path.front() != '/') name += '/';
-  name += path;
-  if (name.back() == '/') name.pop_back();
-  return name;
+  return FtpRootName(line.host, line.port, line.path, prefixLength);
 }

@@ -1,0 +1,21 @@
+#include "lister/ftp/root_name.h"
+
+std::string FtpRootName(const std::string& host, int port, const std::string& path,
+                        std::size_t* prefixLength) {
+  std::string name = "ftp://";
+  name += host;
+  if (port != 21) {
+    name += ':';
+    name += std::to_string(port);
+  }
+  *prefixLength = 0;
+  if (path.empty()) return name;
+  std::size_t length = path.size();
+  if (path.back() == '/') --length;
+  if (path.front() == '/' && length > 0) --length;
+  *prefixLength = length;
+  if (path.front() != '/') name += '/';
+  name += path;
+  if (name.back() == '/') name.pop_back();
+  return name;
+}

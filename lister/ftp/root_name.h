@@ -1,0 +1,11 @@
+#pragma once
+// The root name of a listing run and the length of the path prefix that the recursive
+// listing's folder headers carry: "ftp://" host, ":" port when it is not 21, then the
+// remote path with a leading "/" added and a trailing "/" dropped.
+//   FtpRootName("host", 21, "pub/", &n) == "ftp://host/pub", n == 3
+
+#include <cstddef>
+#include <string>
+
+std::string FtpRootName(const std::string& host, int port, const std::string& path,
+                        std::size_t* prefixLength);
