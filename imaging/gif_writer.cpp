@@ -43,28 +43,17 @@ constexpr uint32_t kHeadBytes = 6 + 7 + 3 * 256 + 8 + 10 + 1;
 // Module-wide output binding, used under the GIF writer lock only.
 CodecIo gifIo;
 
-uint32_t paletteEntriesInMemory(const ImageDesc* image) {
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(image->palette);
-  if (start == nullptr || image->bits < start) return 0;
-  return uint32_t((image->bits - start) / sizeof(RgbQuad));
-}
-
 uint8_t* put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
   return p + 2;
 }
 
-const uint8_t* areaRow(const ImageDesc* image, uint32_t y) {
-  const uint32_t height = uint32_t(image->header->biHeight);
-  return image->bits + size_t(image->rowBytes) * (height - 1 - y);
-}
-
 // True when every pixel of an 8-bit area is below 16.
 bool fitsSixteenColours(const ImageDesc* image) {
   const uint32_t width = image->endX - image->startX + 1;
   for (uint32_t y = image->startY; y <= image->endY; ++y) {
-    const uint8_t* row = areaRow(image, y) + image->startX;
+    const uint8_t* row = imageRow(image, y) + image->startX;
     for (uint32_t x = 0; x < width; ++x) {
       if (row[x] >= 16) return false;
     }
@@ -89,7 +78,7 @@ int32_t writeGif(const ImageDesc* image, int32_t flags, int32_t transparentIndex
   *p++ = uint8_t(0xF0 | (tableBits - 1));  // 1111xxxx: global table, colour resolution 7
   *p++ = 0;                                // background colour index
   *p++ = 0;                                // pixel aspect ratio not given
-  const uint32_t present = paletteEntriesInMemory(image);
+  const uint32_t present = imagePaletteCapacity(image);
   for (uint32_t i = 0; i < tableEntries; ++i) {
     const RgbQuad q = i < present ? image->palette[i] : RgbQuad{0, 0, 0, 0};
     *p++ = q.rgbRed;
@@ -115,7 +104,7 @@ int32_t writeGif(const ImageDesc* image, int32_t flags, int32_t transparentIndex
   encoder.begin(codeSize, work, &gifIo);
   uint8_t* unpacked = work + GifLzwEncoder::kWorkBytes;
   for (uint32_t k = 0; k < height && rc == kImageOk; ++k) {
-    const uint8_t* row = areaRow(image, image->startY + gifSourceRow(k, height, interlaced));
+    const uint8_t* row = imageRow(image, image->startY + gifSourceRow(k, height, interlaced));
     if (depth == 1) {
       for (uint32_t x = 0; x < width; ++x) {
         const uint32_t bit = image->startX + x;

@@ -13,6 +13,7 @@
 // entries, then the pixel rows. Whoever allocates a descriptor releases it with freeImage.
 // None of these operations takes a lock: a descriptor belongs to one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 
 // Same layout as the Windows BITMAPINFOHEADER (40 bytes, little-endian in files).
@@ -97,6 +98,13 @@ constexpr uint32_t kMaxImageBytes = 256u * 1024 * 1024;
 // Palette entries the descriptor's memory block holds (the room between the header and the
 // pixels); 0 when there is no palette.
 uint32_t imagePaletteCapacity(const ImageDesc* desc);
+
+// First byte of picture row y (0 at the top) of an allocated descriptor; rows are stored
+// bottom-up.
+inline const uint8_t* imageRow(const ImageDesc* desc, uint32_t y) {
+  const uint32_t height = static_cast<uint32_t>(desc->header->biHeight);
+  return desc->bits + static_cast<size_t>(desc->rowBytes) * (height - 1 - y);
+}
 
 // Releases the block and zeroes the descriptor; does nothing on an empty descriptor.
 void freeImage(ImageDesc* desc);

@@ -30,17 +30,6 @@ namespace {
 // Module-wide output binding, used under the JPEG writer lock only.
 CodecIo jpegIo;
 
-const uint8_t* pictureRow(const ImageDesc* image, uint32_t y) {
-  const uint32_t height = uint32_t(image->header->biHeight);
-  return image->bits + size_t(image->rowBytes) * (height - 1 - y);
-}
-
-uint32_t paletteEntriesInMemory(const ImageDesc* image) {
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(image->palette);
-  if (start == nullptr || image->bits < start) return 0;
-  return uint32_t((image->bits - start) / sizeof(RgbQuad));
-}
-
 // Rows of the picture's area, top first, as R, G, B or as grey bytes.
 class PictureRows final : public jpeg::RowSource {
  public:
@@ -48,7 +37,7 @@ class PictureRows final : public jpeg::RowSource {
       : image_(image), colour_(colour), paletteRgb_(paletteRgb) {}
 
   void ReadRow(uint32_t y, uint8_t* out) override {
-    const uint8_t* row = pictureRow(image_, image_->startY + y);
+    const uint8_t* row = imageRow(image_, image_->startY + y);
     const uint32_t width = image_->endX - image_->startX + 1;
     if (image_->header->biBitCount == 24) {
       const uint8_t* bgr = row + 3 * size_t(image_->startX);
@@ -107,7 +96,7 @@ int32_t saveJpeg(const char* fileName, ImageDesc* image, int32_t quality, int32_
   // Colours of the palette as R, G, B; entries the memory block does not hold are black.
   uint8_t paletteRgb[256 * 3] = {};
   if (depth == 8 && !grey) {
-    const uint32_t present = paletteEntriesInMemory(image);
+    const uint32_t present = imagePaletteCapacity(image);
     for (uint32_t i = 0; i < 256 && i < present; ++i) {
       paletteRgb[3 * i] = image->palette[i].rgbRed;
       paletteRgb[3 * i + 1] = image->palette[i].rgbGreen;

@@ -58,28 +58,17 @@ struct PngLayout {
   int32_t selection;       // kSelection* value, or the fixed filter's selection
 };
 
-uint32_t paletteEntriesInMemory(const ImageDesc* image) {
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(image->palette);
-  if (start == nullptr || image->bits < start) return 0;
-  return uint32_t((image->bits - start) / sizeof(RgbQuad));
-}
-
 uint32_t pixelsPerMetre(int32_t dpi) {
   if (dpi <= 0) return 0;
   const double value = dpi * kMetresPerInch;
   return value >= kMaxPixelsPerMetre ? kMaxPixelsPerMetre : uint32_t(value);
 }
 
-const uint8_t* pictureRow(const ImageDesc* image, uint32_t y) {
-  const uint32_t height = uint32_t(image->header->biHeight);
-  return image->bits + size_t(image->rowBytes) * (height - 1 - y);
-}
-
 // Brings columns startX + x0, + x0 + step, ... (count of them) of picture row y into PNG
 // order: RGB for 24 bits, indices for 8 bits, packed bits (leftmost first) for 1 bit.
 void fetchRow(const ImageDesc* image, uint32_t y, uint32_t x0, uint32_t step, uint32_t count,
               uint8_t* out) {
-  const uint8_t* row = pictureRow(image, y);
+  const uint8_t* row = imageRow(image, y);
   const uint32_t first = image->startX + x0;
   switch (image->header->biBitCount) {
     case 24:
@@ -108,7 +97,7 @@ uint32_t highestIndex(const ImageDesc* image) {
   uint32_t highest = 0;
   const bool oneBit = image->header->biBitCount == 1;
   for (uint32_t y = image->startY; y <= image->endY && highest < 255; ++y) {
-    const uint8_t* row = pictureRow(image, y);
+    const uint8_t* row = imageRow(image, y);
     for (uint32_t x = image->startX; x <= image->endX; ++x) {
       const uint32_t v = oneBit ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
       if (v > highest) highest = v;
@@ -241,7 +230,7 @@ int32_t writeHeadChunks(const ImageDesc* image, const PngLayout& layout, bool in
     // An index beyond PLTE makes the file invalid; `colors` may understate what is used.
     const uint32_t used = highestIndex(image) + 1;
     if (entries < used) entries = used;
-    const uint32_t present = paletteEntriesInMemory(image);
+    const uint32_t present = imagePaletteCapacity(image);
     if (entries > present) entries = present;
     if (rc == kImageOk) {
       for (uint32_t i = 0; i < entries; ++i) {
@@ -332,7 +321,7 @@ int32_t savePng(const char* fileName, ImageDesc* image, int32_t options, int32_t
     return kImageBadRange;
   }
   if (layout.colourType == kColourGrey && transparentIndex >= 0 &&
-      uint32_t(transparentIndex) >= paletteEntriesInMemory(image)) {
+      uint32_t(transparentIndex) >= imagePaletteCapacity(image)) {
     return kImageBadRange;
   }
 

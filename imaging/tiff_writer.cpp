@@ -55,17 +55,6 @@ constexpr OptionInfo kOptions[5] = {
     {tiff::kCompressionCcittRle, 1u << 1},
     {tiff::kCompressionGroup4, 1u << 1}};
 
-const uint8_t* pictureRow(const ImageDesc* image, uint32_t y) {
-  const uint32_t height = uint32_t(image->header->biHeight);
-  return image->bits + size_t(image->rowBytes) * (height - 1 - y);
-}
-
-uint32_t paletteEntriesInMemory(const ImageDesc* image) {
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(image->palette);
-  if (start == nullptr || image->bits < start) return 0;
-  return uint32_t((image->bits - start) / sizeof(RgbQuad));
-}
-
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
@@ -85,7 +74,7 @@ class FileSink final : public tiff::ByteSink {
 // Brings picture row y of the area into file order (see the top comment).
 void prepareRow(const ImageDesc* image, uint32_t y, bool invert, uint32_t bytesPerRow,
                 uint8_t* out) {
-  const uint8_t* row = pictureRow(image, image->startY + y);
+  const uint8_t* row = imageRow(image, image->startY + y);
   const uint32_t startX = image->startX;
   const uint32_t width = image->endX - startX + 1;
   switch (image->header->biBitCount) {
@@ -208,7 +197,7 @@ int32_t TiffWriter::writeTables(uint32_t dataStart) {
   }
   if (colorMapValues_ > 0) {
     uint8_t* map = tables.get() + (tiff::ColorMapOffset(strips) - tiff::kArraysOffset);
-    const uint32_t present = paletteEntriesInMemory(image_);
+    const uint32_t present = imagePaletteCapacity(image_);
     for (uint32_t i = 0; i < 256 && i < present; ++i) {
       const RgbQuad q = image_->palette[i];
       put16(map + 2 * i, q.rgbRed * 256u);
