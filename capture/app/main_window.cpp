@@ -176,10 +176,22 @@ INT_PTR OnNotify(HWND window, const NMHDR* header) {
   return FALSE;
 }
 
-void OnDestroy() {
+// After the title bar's "?" button the help request names the control clicked: its
+// identifier is the context number of a pop-up topic. Otherwise the contents open.
+void OnHelp(HWND window, const HELPINFO* info) {
+  if (app.helpPopupPending) {
+    WinHelpA(window, app.helpPath, HELP_CONTEXTPOPUP, static_cast<ULONG_PTR>(info->iCtrlId));
+  } else {
+    WinHelpA(window, app.helpPath, HELP_FINDER, 0);
+  }
+  app.helpPopupPending = false;
+}
+
+void OnDestroy(HWND window) {
   SaveAllSettings();
   CloseOverlay();
   SetTrayIcon(false);
+  WinHelpA(window, app.helpPath, HELP_QUIT, 0);
   if (images) ImageList_Destroy(images);
   images = nullptr;
 }
@@ -197,7 +209,11 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         ExitProgram(window);
         return TRUE;
       }
+      if ((wParam & 0xFFF0) == SC_CONTEXTHELP) app.helpPopupPending = true;
       return FALSE;
+    case WM_HELP:
+      OnHelp(window, reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
     case WM_HOTKEY:
       if (wParam == HOTKEY_CAPTURE) OnCaptureTrigger(window);
       if (wParam == HOTKEY_SHOW) ShowMainWindow(-1);
@@ -226,7 +242,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SetResult(window, TRUE);
       return TRUE;
     case WM_DESTROY:
-      OnDestroy();
+      OnDestroy(window);
       return TRUE;
     default:
       return FALSE;

@@ -47,24 +47,76 @@ def to_mode(image, mode):
     return ImageMath.eval(formula, level=level).convert("L").convert("RGB")
 
 
+def nearest_entry(palette, step):
+    """The palette's colour nearest to each grid point of `step` (the lowest index on equal
+    distances), looked up by the colour the grid point rounds from."""
+    cache = {}
+
+    def colour(rgb):
+        grid = tuple(int(v / step + 0.5) * step for v in rgb)
+        if grid not in cache:
+            distance = [sum((g - p) ** 2 for g, p in zip(grid, entry)) for entry in palette]
+            cache[grid] = palette[distance.index(min(distance))]
+        return cache[grid]
+    return colour
+
+
+def to_fixed_colours(image, palette, step):
+    """The display picture in 16 or 256 fixed colours: each pixel becomes the palette colour
+    nearest to the grid point its components round to (steps of 32 or 16)."""
+    colour = nearest_entry(palette, step)
+    mapped = {c: colour(c) for _, c in image.getcolors(1 << 24)}
+    out = Image.new("RGB", image.size)
+    out.putdata([mapped[c] for c in image.getdata()])
+    return out
+
+
+def bmp_palette(path):
+    """Bits per pixel and the colour table of a palette BMP, read straight from the file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = int.from_bytes(data[14:18], "little")
+    bits = int.from_bytes(data[28:30], "little")
+    used = int.from_bytes(data[46:50], "little") or 1 << bits
+    table = data[14 + header:14 + header + 4 * used]
+    return bits, [(table[i + 2], table[i + 1], table[i]) for i in range(0, len(table), 4)]
+
+
 def colour_modes():
-    """Each colour mode with a formula of its own: black and white, inverted, grey; the
-    display's own mode on a true-colour display is true colour."""
-    for mode in (1, 2, 3, 6):
-        s = Scrivel(f"mode{mode}", CaptureMode=2, DefaultAction=5, DefaultColorMode=mode)
-        try:
-            s.start("-m")
-            settle_focus()
-            bench.key("Print")
-            path = wait_file(s.shot("screen0001.png"))
-            wait_overlay_gone()
-            display = screenshot(f"mode{mode}.png")
-            expected = display if mode == 6 else to_mode(display, mode)
-            same_pixels(path, expected, f"colour mode {mode}")
-            with Image.open(path) as saved:
-                print(f"mode {mode}: saved as PNG mode {saved.mode}")
-        finally:
-            s.stop()
+    """Each colour mode over a window of 262,144 colours: black and white, inverted, grey by
+    their formulas; 16 and 256 fixed colours by the nearest palette colour of the rounded
+    components (written as BMP, which keeps the whole colour table); the display's own mode
+    on a true-colour display is true colour."""
+    swatch, window = start_helper(os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe"),
+                                  None, cls="ScvColourSwatch")
+    try:
+        for mode in (1, 2, 3, 4, 5, 6):
+            name = "screen0001.bmp" if mode in (4, 5) else "screen0001.png"
+            s = Scrivel(f"mode{mode}", CaptureMode=2, DefaultAction=5, DefaultColorMode=mode)
+            if mode in (4, 5):
+                s.set_options(SavePath=windows_path(s.shot("screen.bmp")))
+            try:
+                s.start("-m")
+                settle_focus()
+                bench.key("Print")
+                path = wait_file(s.shot(name))
+                wait_overlay_gone()
+                display = screenshot(f"mode{mode}.png")
+                if mode in (4, 5):
+                    bits, palette = bmp_palette(path)
+                    depth = {4: 4, 5: 8}[mode]
+                    check(bits == depth and len(palette) == 1 << depth,
+                          f"colour mode {mode}: {bits} bits and {len(palette)} colours")
+                    expected = to_fixed_colours(display, palette, 32 if mode == 4 else 16)
+                else:
+                    expected = display if mode == 6 else to_mode(display, mode)
+                same_pixels(path, expected, f"colour mode {mode}")
+                with Image.open(path) as saved:
+                    print(f"mode {mode}: saved as {saved.format} mode {saved.mode}")
+            finally:
+                s.stop()
+    finally:
+        stop_helper(swatch, window)
 
 
 def cursor_painted():
@@ -287,6 +339,48 @@ def save_as_formats():
         s.stop()
 
 
+WM_TIMER = 0x113
+MINUTE_TIMER = 4096
+
+
+def timed_capture():
+    """Timed capture every Minutes ticks of the minute timer while the window is hidden; a
+    visible window pauses the count without resetting it; the real timer ticks each minute."""
+    s = Scrivel("timer", CaptureMode=2, DefaultAction=5, Timer=1, Minutes=2)
+    try:
+        s.start("-m")
+        settle_focus()
+        s.post(WM_TIMER, MINUTE_TIMER)
+        time.sleep(2)
+        check(s.files() == [], f"one tick of two captured: {s.files()}")
+        s.post(WM_SHOWPAGE, 0, 0)
+        s.main_window(visible=True)
+        for _ in range(3):
+            s.post(WM_TIMER, MINUTE_TIMER)
+        time.sleep(2)
+        check(s.files() == [], f"ticks counted while the window was shown: {s.files()}")
+        s.post(WM_COMMAND, 1004)
+        time.sleep(1)
+        check(not s.main_window().visible, "Hide left the window shown")
+        s.post(WM_TIMER, MINUTE_TIMER)  # the second tick: the count went on from one
+        wait_file(s.shot("screen0001.png"))
+        wait_overlay_gone()
+    finally:
+        s.stop()
+    s = Scrivel("minute", CaptureMode=2, DefaultAction=5, Timer=1, Minutes=1)
+    try:
+        started = time.time()
+        s.start("-m")
+        print(f"started within {time.time() - started:.1f} s")
+        settle_focus()
+        wait_file(s.shot("screen0001.png"), timeout=100)
+        waited = time.time() - started
+        print(f"the first timed capture came {waited:.0f} s after the start")
+        check(waited > 30, "the timed capture did not wait for the minute")
+    finally:
+        s.stop()
+
+
 def single_instance():
     """A second start shows the running copy's window and ends; a stale handle in the
     registry does not stop a start; "-m" starts hidden."""
@@ -458,7 +552,7 @@ def high_dpi():
 
 CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
-                                  single_instance, tray_menu, hot_key_entry, hot_key_taken)}
+                                  single_instance, tray_menu, hot_key_entry, hot_key_taken, timed_capture)}
 
 if __name__ == "__main__":
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:

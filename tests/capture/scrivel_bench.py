@@ -59,15 +59,20 @@ class Scrivel:
         os.makedirs(self.shots)
         for f in ("Scrivel.exe", "Scrivel.dll"):
             shutil.copy(os.path.join(BIN, f), self.folder)
-        values = dict(BASE_OPTIONS)
-        values.setdefault("SavePath", windows_path(os.path.join(self.shots, "screen.png")))
-        values.update(options)
-        lines = ["[模式]", f"ForceDefault={force}", "[选项]"]
-        lines += [f"{k}={v}" for k, v in values.items()]
-        with open(os.path.join(self.folder, "Scrivel.ini"), "wb") as out:
-            out.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
+        self.force = force
+        self.options = dict(BASE_OPTIONS)
+        self.options["SavePath"] = windows_path(self.shot("screen.png"))
+        self.set_options(**options)
         self.proc = None
         self.window = None
+
+    def set_options(self, **options):
+        """Writes Scrivel.ini forcing these options on top of the ones given before."""
+        self.options.update(options)
+        lines = ["[模式]", f"ForceDefault={self.force}", "[选项]"]
+        lines += [f"{k}={v}" for k, v in self.options.items()]
+        with open(os.path.join(self.folder, "Scrivel.ini"), "wb") as out:
+            out.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
 
     def start(self, *args, visible=False):
         self.proc = bench.start(os.path.join(self.folder, "Scrivel.exe"), *args)
