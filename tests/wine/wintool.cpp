@@ -19,6 +19,9 @@
 //   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box
 //   wintool hotkey SECONDS       registers Print Screen as a system hot key and prints
 //                                "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
+//   wintool winhelp FILE COMMAND DATA
+//                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
+//                                from a window of its own; exit 0 when WinHelpA succeeded
 // clang-format on
 // Exit status 2 for a usage error, 1 when the window is not found.
 #include <windows.h>
@@ -165,6 +168,18 @@ int WaitHotKey(int seconds) {
   return result;
 }
 
+// The owner is a hidden window of this process, as a program's own window would be.
+int CallWinHelp(const char* file, const char* command, const char* data) {
+  HWND owner = CreateWindowExA(0, "STATIC", "wintool winhelp", WS_POPUP, 0, 0, 1, 1, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!owner) return 3;
+  BOOL done = WinHelpA(owner, Utf8ToAnsi(file).c_str(),
+                       static_cast<UINT>(std::strtoul(command, nullptr, 0)),
+                       static_cast<ULONG_PTR>(std::strtoull(data, nullptr, 0)));
+  DestroyWindow(owner);
+  return done ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,6 +263,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
+  if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
+    return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
                "windows | post HWND MSG WPARAM LPARAM | hotkey SECONDS\n");
