@@ -268,9 +268,10 @@ def system_file(title):
 
 def font_file():
     faces = [gbk(FACE, "font").ljust(20, b"\0")]
-    # attributes (1 bold), half points, family (3 swiss), face, foreground, background
+    # attributes (1 bold, 2 italic, 4 underline), half points, family (3 swiss), face,
+    # foreground, background: body text black, headings larger and dark blue
     descriptors = [struct.pack("<BBBH3s3s", 0, 18, 3, 0, b"\0\0\0", b"\xff\xff\xff"),
-                   struct.pack("<BBBH3s3s", 1, 24, 3, 0, b"\0\0\x80", b"\xff\xff\xff")]
+                   struct.pack("<BBBH3s3s", 0, 24, 3, 0, b"\0\0\x80", b"\xff\xff\xff")]
     head = struct.pack("<HHHH", len(faces), len(descriptors), 8, 8 + 20 * len(faces))
     return head + b"".join(faces) + b"".join(descriptors)
 
