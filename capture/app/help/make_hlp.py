@@ -24,8 +24,8 @@ other line is a body paragraph, in which "[[NAME|text]]" is a jump to topic NAME
 "text".
 
 What is written: the file header, the internal file system with its directory as a one-page
-B+ tree, and the internal files |SYSTEM (version 3.1, uncompressed, title record and
-Simplified Chinese charset record), |FONT (face "宋体", GB2312 charset), |TOPIC (topic headers
+B+ tree, and the internal files |SYSTEM (version 3.1, uncompressed; the title, the Simplified
+Chinese charset and the main window's caption), |FONT (face "宋体", GB2312 charset), |TOPIC (topic headers
 and display paragraphs in uncompressed 4 KiB blocks), |CONTEXT (context-name hashes to topic
 offsets, a one-page B+ tree) and |CTXOMAP (context numbers to topic offsets).
 
@@ -35,6 +35,7 @@ Limits, each refused with a message naming the source line rather than written c
   paragraphs;
 - at most 255 context names (one 2 KiB leaf page of the |CONTEXT tree; more would need
   index pages) and 65535 context numbers (|CTXOMAP counts them in 16 bits);
+- the title must fit the window caption's 50 bytes; every text must have a GBK form;
 - no compression, pictures, tables, keywords or browse sequences.
 """
 import re
