@@ -339,6 +339,28 @@ def save_as_formats():
         s.stop()
 
 
+def help_from_program():
+    """F1 in the main window opens the help contents in winhlp32 under the help file's title;
+    leaving Scrivel closes the help window."""
+    s = Scrivel("help")
+    try:
+        window = s.start(visible=True)
+        bench.click(window.left + 150, window.top + 10)  # the title bar: the window takes the keys
+        time.sleep(0.5)
+        bench.key("F1")
+        wait_top(title="Scrivel Pro 帮助", cls="MS_WINHELP")
+        s.stop()
+        deadline = time.time() + 30
+        while bench.find_window("-", "MS_WINHELP") and time.time() < deadline:
+            time.sleep(0.3)
+        check(not bench.find_window("-", "MS_WINHELP"), "the help window stayed after Scrivel ended")
+    finally:
+        s.stop()
+        viewer = bench.find_window("-", "MS_WINHELP")
+        if viewer:
+            bench.close(viewer.hwnd)
+
+
 WM_TIMER = 0x113
 MINUTE_TIMER = 4096
 
@@ -552,7 +574,8 @@ def high_dpi():
 
 CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
-                                  single_instance, tray_menu, hot_key_entry, hot_key_taken, timed_capture)}
+                                  single_instance, tray_menu, hot_key_entry, hot_key_taken, timed_capture,
+                                  help_from_program)}
 
 if __name__ == "__main__":
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:

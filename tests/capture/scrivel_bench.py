@@ -1,5 +1,5 @@
-"""Scrivel on the Wine bench: a program folder of its own per test (Scrivel.exe, Scrivel.dll
-and a Scrivel.ini that forces the settings the test needs), start and stop, files and
+"""Scrivel on the Wine bench: a program folder of its own per test (Scrivel.exe, Scrivel.dll,
+Scrivel.hlp and a Scrivel.ini that forces the settings the test needs), start and stop, files and
 pictures."""
 import os
 import shutil
@@ -57,7 +57,7 @@ class Scrivel:
         shutil.rmtree(self.folder, ignore_errors=True)
         self.shots = os.path.join(self.folder, "shots")
         os.makedirs(self.shots)
-        for f in ("Scrivel.exe", "Scrivel.dll"):
+        for f in ("Scrivel.exe", "Scrivel.dll", "Scrivel.hlp"):
             shutil.copy(os.path.join(BIN, f), self.folder)
         self.force = force
         self.options = dict(BASE_OPTIONS)
