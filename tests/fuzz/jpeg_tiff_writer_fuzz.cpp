@@ -20,6 +20,7 @@
 
 #include "imaging/image.h"
 #include "imaging/writers.h"
+#include "tests/fuzz/fuzz_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 10) return 0;
@@ -31,15 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ImageDesc image{};
   if (allocImage(&image, width, height, depth) != kImageOk) return 0;
 
-  const uint8_t* fill = data + 10;
-  const size_t fillSize = size - 10;
-  if (fillSize > 0) {
-    const size_t paletteBytes = size_t(4) * uint32_t(image.colors);
-    const size_t total = paletteBytes + size_t(image.rowBytes) * uint32_t(height);
-    // The palette, where there is one, runs straight into the pixels.
-    uint8_t* block = image.palette ? reinterpret_cast<uint8_t*>(image.palette) : image.bits;
-    for (size_t i = 0; i < total; ++i) block[i] = fill[i % fillSize];
-  }
+  FillPicture(&image, data + 10, size - 10);
   image.colors = data[6] == 0xFF ? 300 : data[6];
   if (data[7] & 8) image.startX = image.endX > 3 ? 3 : image.endX;
   if (data[7] & 1) std::swap(image.startX, image.endX);
