@@ -7,7 +7,6 @@ usage: /usr/bin/python3 bench/treevox_run_bench.py [RUNS]   (as root, after scri
 starts its own Xvfb and Wine desktop unless DISPLAY is set)
 """
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -56,12 +55,7 @@ def main():
                            capture_output=True, timeout=600)
             theirs.append(time.perf_counter() - start)
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
-            server.stop()
-            shutil.rmtree(root, ignore_errors=True)
+        app.end(servers=[server], folders=[root])
     a, b = statistics.median(ours), statistics.median(theirs)
     print(f"Treevox run of {FOLDERS * FILES} files: {a:.2f} s; lftp ls -alR: {b:.2f} s; "
           f"ratio ours/lftp {a / b:.2f} (click-to-message includes the GUI report)")

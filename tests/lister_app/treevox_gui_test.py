@@ -165,6 +165,18 @@ class App:
             subprocess.run([bench.WINE_RUN, "cmd", "/c", "taskkill", "/f", "/pid",
                             str(self.dialog.pid)], capture_output=True, timeout=60)
 
+    def end(self, servers=(), folders=()):
+        """Closes the program (killing it when the close fails), then stops the servers and
+        removes the folders of the case."""
+        try:
+            self.close()
+        finally:
+            self.kill()
+            for server in servers:
+                server.stop()
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+
 
 # --- fixtures ------------------------------------------------------------------------------
 
@@ -305,12 +317,7 @@ def remote_runs():
             html = f.read()
         check(html == oracle_report(entries, credentials, "--html"), f"HTML page {html[:200]!r}")
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
-            server.stop()
-            shutil.rmtree(root, ignore_errors=True)
+        app.end(servers=[server], folders=[root])
 
 
 def glyph_check(shot, *captions):
@@ -381,12 +388,7 @@ def stop_and_failures():
         time.sleep(1)
         same_text(app.view(), oracle_report(b"", f"ftp://127.0.0.1:{server.port}/pub"), "bare root")
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
-            server.stop()
-            shutil.rmtree(root, ignore_errors=True)
+        app.end(servers=[server], folders=[root])
 
 
 def reports_before_run():
@@ -523,10 +525,7 @@ def sites():
         check(not read_ini(app).has_section("home"), "the deleted site is still in the file")
         check(read_ini(app).has_section("long"), "another site went with it")
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
+        app.end()
 
 
 def firewall_about():
@@ -590,10 +589,7 @@ def firewall_about():
         app.click(IDOK, about.hwnd)
         wait_for(lambda: not app.owned(), "the About box to close", 20)
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
+        app.end()
 
 
 def choose_folder(app, path):
@@ -639,11 +635,7 @@ def local_listing():
         print("files reported after the stop:", listed)
         check(listed < 4000, "the scan did not stop")
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
-            shutil.rmtree(folder, ignore_errors=True)
+        app.end(folders=[folder])
 
 
 def big_report():
@@ -673,13 +665,7 @@ def big_report():
         if editor:
             bench.close(editor.hwnd)
     finally:
-        try:
-            app.close()
-        finally:
-            app.kill()
-            server.stop()
-            shutil.rmtree(root, ignore_errors=True)
-            shutil.rmtree(target_dir, ignore_errors=True)
+        app.end(servers=[server], folders=[root, target_dir])
 
 
 CASES = {"big_report": big_report, "remote_runs": remote_runs, "stop_and_failures": stop_and_failures,
