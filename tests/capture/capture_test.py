@@ -578,8 +578,6 @@ CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, c
                                   help_from_program)}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
-        print(__doc__)
-        sys.exit(2)
-    CASES[sys.argv[1]]()
+    case = bench.chosen_case(CASES, __doc__)
+    case()
     print("ok")

@@ -209,11 +209,9 @@ def control_topics():
 CASES = {"contents": contents, "control_topics": control_topics}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
-        print(__doc__)
-        sys.exit(2)
+    case = bench.chosen_case(CASES, __doc__)
     try:
-        CASES[sys.argv[1]]()
+        case()
     finally:
         if bench.find_window("-", "MS_WINHELP"):  # a failed case leaves no winhlp32 behind
             winhelp(HELP_QUIT)

@@ -673,11 +673,9 @@ CASES = {"big_report": big_report, "remote_runs": remote_runs, "stop_and_failure
          "local_listing": local_listing}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
-        print(__doc__)
-        sys.exit(2)
+    case = bench.chosen_case(CASES, __doc__)
     try:
-        CASES[sys.argv[1]]()
+        case()
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)

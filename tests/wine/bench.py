@@ -8,6 +8,7 @@ xdotool to the desktop window, whose origin is the screen origin.
 import atexit
 import os
 import subprocess
+import sys
 import tempfile
 import time
 from collections import namedtuple
@@ -142,3 +143,12 @@ def wait_exit(proc, timeout=20):
     except subprocess.TimeoutExpired:
         proc.kill()
         raise
+
+
+def chosen_case(cases, usage):
+    """The case the command line names (the script's one argument); prints the usage and exits
+    with 2 when it names none of `cases`."""
+    if len(sys.argv) != 2 or sys.argv[1] not in cases:
+        print(usage)
+        sys.exit(2)
+    return cases[sys.argv[1]]

@@ -67,8 +67,6 @@ def scrivel_start():
 CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start}
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
-        print(__doc__)
-        sys.exit(2)
-    CASES[sys.argv[1]]()
+    case = bench.chosen_case(CASES, __doc__)
+    case()
     print("ok")
