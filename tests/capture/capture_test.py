@@ -82,6 +82,9 @@ def bmp_palette(path):
     return bits, [(table[i + 2], table[i + 1], table[i]) for i in range(0, len(table), 4)]
 
 
+FIXED_COLOURS = {4: (4, 32), 5: (8, 16)}  # mode: bits per pixel of the file, grid step
+
+
 def colour_modes():
     """Each colour mode over a window of 262,144 colours: black and white, inverted, grey by
     their formulas; 16 and 256 fixed colours by the nearest palette colour of the rounded
@@ -91,23 +94,23 @@ def colour_modes():
                                   None, cls="ScvColourSwatch")
     try:
         for mode in (1, 2, 3, 4, 5, 6):
-            name = "screen0001.bmp" if mode in (4, 5) else "screen0001.png"
+            fixed = FIXED_COLOURS.get(mode)
+            ext = "bmp" if fixed else "png"
             s = Scrivel(f"mode{mode}", CaptureMode=2, DefaultAction=5, DefaultColorMode=mode)
-            if mode in (4, 5):
-                s.set_options(SavePath=windows_path(s.shot("screen.bmp")))
+            s.set_options(SavePath=windows_path(s.shot(f"screen.{ext}")))
             try:
                 s.start("-m")
                 settle_focus()
                 bench.key("Print")
-                path = wait_file(s.shot(name))
+                path = wait_file(s.shot(f"screen0001.{ext}"))
                 wait_overlay_gone()
                 display = screenshot(f"mode{mode}.png")
-                if mode in (4, 5):
+                if fixed:
+                    depth, step = fixed
                     bits, palette = bmp_palette(path)
-                    depth = {4: 4, 5: 8}[mode]
                     check(bits == depth and len(palette) == 1 << depth,
                           f"colour mode {mode}: {bits} bits and {len(palette)} colours")
-                    expected = to_fixed_colours(display, palette, 32 if mode == 4 else 16)
+                    expected = to_fixed_colours(display, palette, step)
                 else:
                     expected = display if mode == 6 else to_mode(display, mode)
                 same_pixels(path, expected, f"colour mode {mode}")
