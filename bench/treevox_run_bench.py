@@ -16,7 +16,6 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "lister_app"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "wine"))
-import bench  # noqa: E402
 import treevox_gui_test as gui  # noqa: E402
 from ftp_peer import Vsftpd  # noqa: E402
 

@@ -274,12 +274,7 @@ def save_dialog(timeout=30):
 
 
 def save_through_dialog(name):
-    dialog = save_dialog()
-    time.sleep(0.5)
-    # The dialog may open behind the focus the overlay left: a click on its title bar.
-    bench.click(dialog.left + 200, dialog.top + 10)
-    time.sleep(0.3)
-    bench.type_text(name)
+    bench.type_into(save_dialog(), name)
     bench.key("Return")
 
 
@@ -581,6 +576,4 @@ CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, c
                                   help_from_program)}
 
 if __name__ == "__main__":
-    case = bench.chosen_case(CASES, __doc__)
-    case()
-    print("ok")
+    bench.run_case(CASES, __doc__)

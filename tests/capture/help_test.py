@@ -25,9 +25,7 @@ TITLE = "Scrivel Pro 帮助"
 HELP_CONTEXT, HELP_QUIT, HELP_FINDER = 0x0001, 0x0002, 0x000B
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
+fail = bench.fail
 
 
 def topics():
@@ -209,10 +207,8 @@ def control_topics():
 CASES = {"contents": contents, "control_topics": control_topics}
 
 if __name__ == "__main__":
-    case = bench.chosen_case(CASES, __doc__)
     try:
-        case()
+        bench.run_case(CASES, __doc__)
     finally:
         if bench.find_window("-", "MS_WINHELP"):  # a failed case leaves no winhlp32 behind
             winhelp(HELP_QUIT)
-    print("ok")

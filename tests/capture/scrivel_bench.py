@@ -27,18 +27,7 @@ BASE_OPTIONS = {
 }
 
 
-def fail(message):
-    print("FAIL:", message)
-    try:
-        print("display at the failure:", bench.screenshot("capture_failure.png"))
-    except Exception as error:  # noqa: BLE001 - the failure itself matters more
-        print("no screenshot:", error)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
+fail, check = bench.fail, bench.check
 
 
 def windows_path(path):

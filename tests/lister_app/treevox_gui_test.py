@@ -32,13 +32,7 @@ FW_HOST, FW_PORT, FW_USER, FW_PASSWORD, FW_TYPE = 1201, 1202, 1203, 1204, 1210
 IDOK, IDCANCEL, IDYES = 1, 2, 6
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+check, fail = bench.check, bench.fail
 
 
 def winpath(path):
@@ -52,7 +46,7 @@ def wait_for(probe, what, timeout=60):
         if value:
             return value
         time.sleep(0.3)
-    raise Failure(f"timed out waiting for {what}")
+    fail(f"timed out waiting for {what}")
 
 
 class App:
@@ -125,10 +119,9 @@ class App:
 
     def save_dialog(self, path):
         """Answers the save-file dialog that has just been asked for with path."""
-        wait_for(lambda: next((w for w, t in self.owned() if t != "Treevox"), None),
-                 "the save dialog", 30)
-        time.sleep(0.5)
-        bench.type_text(winpath(path))
+        dialog = wait_for(lambda: next((w for w, t in self.owned() if t != "Treevox"), None),
+                          "the save dialog", 30)
+        bench.type_into(dialog, winpath(path))
         bench.key("Return")
 
     def view(self):
@@ -235,7 +228,7 @@ def same_text(view, expected, what):
         return
     # Show where they part.
     at = next((i for i, (a, b) in enumerate(zip(view, expected)) if a != b), min(len(view), len(expected)))
-    raise Failure(f"{what}: view differs at {at}: {view[max(0, at - 40):at + 40]!r} "
+    fail(f"{what}: view differs at {at}: {view[max(0, at - 40):at + 40]!r} "
                   f"expected {expected[max(0, at - 40):at + 40]!r} (lengths {len(view)}, {len(expected)})")
 
 
@@ -456,7 +449,7 @@ def pick_site(app, dialog, name):
             bench.click((l + r) // 2, (t + b) // 2)
             wait_for(lambda: bench.control(dialog.hwnd, SITE_NAME).text == name, "the picked name", 10)
             return
-    raise Failure(f"site {name!r} not in the list {items!r}")
+    fail(f"site {name!r} not in the list {items!r}")
 
 
 def sites():
@@ -673,10 +666,4 @@ CASES = {"big_report": big_report, "remote_runs": remote_runs, "stop_and_failure
          "local_listing": local_listing}
 
 if __name__ == "__main__":
-    case = bench.chosen_case(CASES, __doc__)
-    try:
-        case()
-    except Failure as failure:
-        print("FAIL:", failure)
-        sys.exit(1)
-    print("ok")
+    bench.run_case(CASES, __doc__)

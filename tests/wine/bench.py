@@ -43,10 +43,17 @@ def start(program, *args, cwd=None, **popen):
 
 
 def wintool(*args, check=True):
+    """Runs wintool; with check, a failure is tried once more before it is raised: on a busy
+    desktop a Wine process very rarely fails to start, exiting 1 without a word."""
     _ensure_display()
-    done = subprocess.run([WINE_RUN, WINTOOL, *args], capture_output=True, timeout=60)
-    if check and done.returncode != 0:
-        raise RuntimeError(f"wintool {' '.join(args)} failed: {done.returncode} {done.stderr!r}")
+    for attempt in (1, 2):
+        done = subprocess.run([WINE_RUN, WINTOOL, *args], capture_output=True, timeout=60)
+        if not check or done.returncode == 0:
+            break
+        print(f"wintool {' '.join(args)} failed: {done.returncode} {done.stderr!r}", file=sys.stderr)
+        if attempt == 2:
+            raise RuntimeError(f"wintool {' '.join(args)} failed twice")
+        time.sleep(0.5)
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
@@ -118,6 +125,26 @@ def type_text(s):
     xdotool("type", "--delay", "40", s)
 
 
+def type_into(window, s, timeout=20):
+    """Types s into the edit control that has the focus in window (a Window), a dialog that
+    has just opened. Keys typed before it has the focus reach the window behind it (where
+    letters may be mnemonics of its buttons), and when the desktop's X window takes the focus
+    back Wine may deactivate the dialog: so the desktop is focused first, the dialog activated
+    by a click on its title bar, and the keys typed once Wine reports it in the foreground with
+    an edit control focused."""
+    focus_desktop()
+    click((window.left + window.right) // 2, window.top + 10)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        code, out = wintool("focus", window.hwnd, check=False)
+        f = out.split()
+        if code == 0 and len(f) == 4 and f[0] == f[1] == window.hwnd and f[3] == "Edit":
+            type_text(s)
+            return
+        time.sleep(0.2)
+    raise TimeoutError(f"window {window.hwnd} never came to the foreground with an edit focused")
+
+
 def click(x, y, button=1):
     xdotool("mousemove", "--sync", str(x), str(y))
     xdotool("click", str(button))
@@ -145,10 +172,51 @@ def wait_exit(proc, timeout=20):
         raise
 
 
-def chosen_case(cases, usage):
-    """The case the command line names (the script's one argument); prints the usage and exits
-    with 2 when it names none of `cases`."""
+class Failure(Exception):
+    """A test's own finding (as opposed to a fault of the bench)."""
+
+
+def fail(message):
+    """Ends the case with a finding; the display at this moment is kept for the log's reader."""
+    _leave_evidence(f"{_script_name()}-failure.png")
+    raise Failure(message)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def run_case(cases, usage):
+    """Runs the case the command line names (the script's one argument) and prints "ok"; prints
+    the usage and exits with 2 when it names none of `cases`. A finding prints "FAIL: ..." and
+    exits 1; any other error is raised after the display is kept."""
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
         print(usage)
         sys.exit(2)
-    return cases[sys.argv[1]]
+    try:
+        cases[sys.argv[1]]()
+    except Failure as failure:
+        print("FAIL:", failure)
+        sys.exit(1)
+    except Exception:
+        _leave_evidence(f"{_script_name()}-error.png")
+        raise
+    print("ok")
+
+
+def _script_name():
+    return f"{os.path.splitext(os.path.basename(sys.argv[0]))[0]}-{sys.argv[1]}"
+
+
+def _leave_evidence(shot_name):
+    try:
+        _, out = wintool("windows", check=False)
+        print("visible windows:")
+        for line in out.splitlines():
+            head = line.split("\t")[0].split()
+            if len(head) >= 8 and head[7] == "1":
+                print("  ", line)
+        print("display:", screenshot(shot_name))
+    except Exception as error:  # the evidence must never hide the failure itself
+        print("no evidence kept:", error)

@@ -12,9 +12,7 @@ import glyphs  # noqa: E402
 BIN = os.path.join(bench.BINARY_DIR, "bin")
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
+fail = bench.fail
 
 
 def treevox_dialog():
@@ -67,6 +65,4 @@ def scrivel_start():
 CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start}
 
 if __name__ == "__main__":
-    case = bench.chosen_case(CASES, __doc__)
-    case()
-    print("ok")
+    bench.run_case(CASES, __doc__)

@@ -19,6 +19,9 @@
 //   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box
 //   wintool hotkey SECONDS       registers Print Screen as a system hot key and prints
 //                                "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
+//   wintool focus HWND           "FOREGROUND ACTIVE FOCUS CLASS": the foreground window, the
+//                                active window and the window with the keyboard focus in the
+//                                thread of HWND, and the focus's class
 //   wintool winhelp FILE COMMAND DATA
 //                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
 //                                from a window of its own; exit 0 when WinHelpA succeeded
@@ -73,6 +76,11 @@ std::string ClassOf(HWND window) {
 
 HWND ParseHandle(const char* text) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 16)));
+}
+
+int NoWindow(const char* text) {
+  std::fprintf(stderr, "wintool: %s is not a window\n", text);
+  return 1;
 }
 
 void PrintRect(HWND window) {
@@ -187,19 +195,19 @@ int main(int argc, char** argv) {
     return Find(argv[2], argc > 3 ? argv[3] : nullptr);
   if (argc == 3 && std::strcmp(argv[1], "children") == 0) {
     HWND parent = ParseHandle(argv[2]);
-    if (!IsWindow(parent)) return 1;
+    if (!IsWindow(parent)) return NoWindow(argv[2]);
     EnumChildWindows(parent, PrintChild, 0);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "text") == 0) {
     HWND window = ParseHandle(argv[2]);
-    if (!IsWindow(window)) return 1;
+    if (!IsWindow(window)) return NoWindow(argv[2]);
     std::printf("%s", AnsiToUtf8(WindowText(window)).c_str());
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     HWND window = ParseHandle(argv[2]);
-    if (!IsWindow(window)) return 1;
+    if (!IsWindow(window)) return NoWindow(argv[2]);
     PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
@@ -215,7 +223,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 6 && std::strcmp(argv[1], "post") == 0) {
     HWND window = ParseHandle(argv[2]);
-    if (!IsWindow(window)) return 1;
+    if (!IsWindow(window)) return NoWindow(argv[2]);
     UINT message = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
     WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 0));
     LPARAM lParam = static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 0));
@@ -223,26 +231,26 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "owned") == 0) {
     HWND owner = ParseHandle(argv[2]);
-    if (!IsWindow(owner)) return 1;
+    if (!IsWindow(owner)) return NoWindow(argv[2]);
     EnumWindows(PrintOwned, reinterpret_cast<LPARAM>(owner));
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "hextext") == 0) {
     HWND window = ParseHandle(argv[2]);
-    if (!IsWindow(window)) return 1;
+    if (!IsWindow(window)) return NoWindow(argv[2]);
     for (unsigned char c : WindowText(window)) std::printf("%02x", c);
     std::printf("\n");
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "checked") == 0) {
     HWND button = ParseHandle(argv[2]);
-    if (!IsWindow(button)) return 1;
+    if (!IsWindow(button)) return NoWindow(argv[2]);
     std::printf("%d\n", SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "items") == 0) {
     HWND list = ParseHandle(argv[2]);
-    if (!IsWindow(list)) return 1;
+    if (!IsWindow(list)) return NoWindow(argv[2]);
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
       RECT r{};
@@ -260,6 +268,19 @@ int main(int argc, char** argv) {
       std::printf("%ld %ld %ld %ld\t%s\n", r.left, r.top, r.right, r.bottom,
                   AnsiToUtf8(text).c_str());
     }
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
+    std::printf("%llx %llx %llx %s\n",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(info.hwndActive)),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(info.hwndFocus)),
+                info.hwndFocus ? ClassOf(info.hwndFocus).c_str() : "-");
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
