@@ -206,7 +206,8 @@ def run_case(cases, usage):
 
 
 def _script_name():
-    return f"{os.path.splitext(os.path.basename(sys.argv[0]))[0]}-{sys.argv[1]}"
+    """SCRIPT-CASE, or SCRIPT alone for a script run without a case (a benchmark)."""
+    return "-".join([os.path.splitext(os.path.basename(sys.argv[0]))[0], *sys.argv[1:2]])
 
 
 def _leave_evidence(shot_name):
