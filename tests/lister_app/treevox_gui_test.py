@@ -229,7 +229,7 @@ def same_text(view, expected, what):
     # Show where they part.
     at = next((i for i, (a, b) in enumerate(zip(view, expected)) if a != b), min(len(view), len(expected)))
     fail(f"{what}: view differs at {at}: {view[max(0, at - 40):at + 40]!r} "
-                  f"expected {expected[max(0, at - 40):at + 40]!r} (lengths {len(view)}, {len(expected)})")
+         f"expected {expected[max(0, at - 40):at + 40]!r} (lengths {len(view)}, {len(expected)})")
 
 
 def served_site():

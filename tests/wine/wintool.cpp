@@ -74,6 +74,11 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
+// Window handles travel as hexadecimal numbers, the same on 32- and 64-bit builds.
+unsigned long long HandleNumber(HWND window) {
+  return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window));
+}
+
 HWND ParseHandle(const char* text) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 16)));
 }
@@ -111,16 +116,14 @@ int Find(const char* title, const char* className) {
   if (!request.found) return 1;
   DWORD pid = 0;
   GetWindowThreadProcessId(request.found, &pid);
-  std::printf("%llx %lu ",
-              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(request.found)), pid);
+  std::printf("%llx %lu ", HandleNumber(request.found), pid);
   PrintRect(request.found);
   std::printf("\n");
   return 0;
 }
 
 BOOL CALLBACK PrintChild(HWND window, LPARAM) {
-  std::printf("%llx %d %s ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
-              GetDlgCtrlID(window), ClassOf(window).c_str());
+  std::printf("%llx %d %s ", HandleNumber(window), GetDlgCtrlID(window), ClassOf(window).c_str());
   PrintRect(window);
   std::string text = AnsiToUtf8(WindowText(window));
   for (char& c : text) {
@@ -135,8 +138,7 @@ BOOL CALLBACK PrintOwned(HWND window, LPARAM owner) {
     return TRUE;
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  std::printf("%llx %lu ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
-              pid);
+  std::printf("%llx %lu ", HandleNumber(window), pid);
   PrintRect(window);
   std::printf("\t%s\n", AnsiToUtf8(WindowText(window)).c_str());
   return TRUE;
@@ -145,8 +147,7 @@ BOOL CALLBACK PrintOwned(HWND window, LPARAM owner) {
 BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  std::printf("%llx %lu %s ", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
-              pid, ClassOf(window).c_str());
+  std::printf("%llx %lu %s ", HandleNumber(window), pid, ClassOf(window).c_str());
   PrintRect(window);
   std::printf("\t%s\n", AnsiToUtf8(WindowText(window)).c_str());
   return TRUE;
@@ -276,10 +277,8 @@ int main(int argc, char** argv) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
-    std::printf("%llx %llx %llx %s\n",
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(info.hwndActive)),
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(info.hwndFocus)),
+    std::printf("%llx %llx %llx %s\n", HandleNumber(GetForegroundWindow()),
+                HandleNumber(info.hwndActive), HandleNumber(info.hwndFocus),
                 info.hwndFocus ? ClassOf(info.hwndFocus).c_str() : "-");
     return 0;
   }
@@ -288,6 +287,8 @@ int main(int argc, char** argv) {
     return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
-               "windows | post HWND MSG WPARAM LPARAM | hotkey SECONDS\n");
+               "windows | dpi | post HWND MSG WPARAM LPARAM | owned HWND | hextext HWND | "
+               "checked HWND | items HWND | hotkey SECONDS | focus HWND | "
+               "winhelp FILE COMMAND DATA\n");
   return 2;
 }
