@@ -7,6 +7,7 @@ xdotool to the desktop window, whose origin is the screen origin.
 """
 import atexit
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -24,16 +25,53 @@ Window = namedtuple("Window", "hwnd pid left top right bottom visible")
 Control = namedtuple("Control", "hwnd id cls left top right bottom visible enabled text")
 
 
-def _ensure_display():
-    if os.environ.get("DISPLAY"):
-        return
-    state = tempfile.mkdtemp(prefix="scv-desktop-")
+def wait_until(condition, what, timeout=30, interval=0.2):
+    """Calls condition until it returns something true and returns that; raises TimeoutError
+    naming `what` when it has not within timeout seconds. Every wait of the bench and of the
+    test scripts goes through here."""
+    deadline = time.time() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.time() >= deadline:
+            raise TimeoutError(f"{what}: not within {timeout} s")
+        time.sleep(interval)
+
+
+def resource_ids(header):
+    """The #define NAME NUMBER lines of a program's resource.h (a path relative to the source
+    folder), as a dict, so that scripts name controls as the program does."""
+    ids = {}
+    with open(os.path.join(SOURCE_DIR, header), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"\s*#define\s+(\w+)\s+(-?\d+)\b", line)
+            if m:
+                ids[m.group(1)] = int(m.group(2))
+    return ids
+
+
+def start_desktop(state):
+    """Starts a private Xvfb with a Wine desktop (scripts/wine-desktop) and puts its DISPLAY and
+    prefix into this process's environment. The script's output goes to a file, not a pipe:
+    Wine's background processes inherit it and would keep a pipe open for ever."""
     script = os.path.join(SOURCE_DIR, "scripts", "wine-desktop")
-    out = subprocess.run([script, "start", state], check=True, capture_output=True, text=True).stdout
+    out_path = os.path.join(state, "start.out")
+    with open(out_path, "w") as out_file:
+        subprocess.run([script, "start", state], check=True, stdout=out_file, stdin=subprocess.DEVNULL)
+    with open(out_path) as f:
+        out = f.read()
     for assignment in out.split()[1:]:  # "export NAME=VALUE ..."
         name, _, value = assignment.partition("=")
         os.environ[name] = value
-    atexit.register(lambda: subprocess.run([script, "stop", state], check=False))
+    return lambda: subprocess.run([script, "stop", state], check=False, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL)
+
+
+def _ensure_display():
+    if os.environ.get("DISPLAY"):
+        return
+    atexit.register(start_desktop(tempfile.mkdtemp(prefix="scv-desktop-")))
 
 
 def start(program, *args, cwd=None, **popen):
@@ -67,13 +105,10 @@ def find_window(title, cls=None):
 
 
 def wait_window(title, cls=None, timeout=30, visible=True):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
+    def shown():
         w = find_window(title, cls)
-        if w and (w.visible or not visible):
-            return w
-        time.sleep(0.3)
-    raise TimeoutError(f"no window titled {title!r} within {timeout} s")
+        return w if w and (w.visible or not visible) else None
+    return wait_until(shown, f"a window titled {title!r}", timeout, 0.3)
 
 
 def children(hwnd):
@@ -134,15 +169,13 @@ def type_into(window, s, timeout=20):
     an edit control focused."""
     focus_desktop()
     click((window.left + window.right) // 2, window.top + 10)
-    deadline = time.time() + timeout
-    while time.time() < deadline:
+
+    def ready():
         code, out = wintool("focus", window.hwnd, check=False)
         f = out.split()
-        if code == 0 and len(f) == 4 and f[0] == f[1] == window.hwnd and f[3] == "Edit":
-            type_text(s)
-            return
-        time.sleep(0.2)
-    raise TimeoutError(f"window {window.hwnd} never came to the foreground with an edit focused")
+        return code == 0 and len(f) == 4 and f[0] == f[1] == window.hwnd and f[3] == "Edit"
+    wait_until(ready, f"window {window.hwnd} in the foreground with an edit focused", timeout)
+    type_text(s)
 
 
 def click(x, y, button=1):
