@@ -1,9 +1,10 @@
 # Test helpers shared by every module.
 #
 #   scv_add_test(NAME SOURCES src... [LIBS lib...])
-#       A GoogleTest executable registered with ctest; in the win32 configuration ctest runs
-#       it under Wine (CMAKE_CROSSCOMPILING_EMULATOR). Test data folders are passed through
-#       the environment variable SCV_SOURCE_DIR (the source tree) and SCV_BINARY_DIR.
+#       A GoogleTest executable registered with ctest (label "unit"); in the Windows
+#       configurations ctest runs it under Wine (CMAKE_CROSSCOMPILING_EMULATOR). Test data
+#       folders are passed through the environment variable SCV_SOURCE_DIR (the source tree)
+#       and SCV_BINARY_DIR.
 #
 #   scv_add_fuzz_target(NAME SOURCES src... [LIBS lib...] CORPUS seed-folder)
 #       A libFuzzer target (fuzz configuration only) and a ctest entry that runs it for
@@ -30,7 +31,8 @@ function(scv_add_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  # The label picks the unit tests out of the GUI tests (the 32-bit Wine stage runs them).
+  set_tests_properties(${name} PROPERTIES LABELS unit
     ENVIRONMENT "SCV_SOURCE_DIR=${PROJECT_SOURCE_DIR};SCV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

@@ -17,7 +17,9 @@ from collections import namedtuple
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.environ.get("SCV_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "..", "..")))
 BINARY_DIR = os.environ.get("SCV_BINARY_DIR", os.path.join(SOURCE_DIR, "build", "win64"))
-WINE_RUN = os.path.join(SOURCE_DIR, "scripts", "wine-run")
+# wine-run and wine-desktop; scripts/wine32 holds those of the 32-bit Wine.
+WINE_SCRIPTS = os.environ.get("SCV_WINE_SCRIPTS", os.path.join(SOURCE_DIR, "scripts"))
+WINE_RUN = os.path.join(WINE_SCRIPTS, "wine-run")
 WINTOOL = os.path.join(BINARY_DIR, "tests", "wine", "wintool.exe")
 SCREENSHOTS = os.path.join(BINARY_DIR, "screenshots")
 
@@ -55,7 +57,7 @@ def start_desktop(state):
     """Starts a private Xvfb with a Wine desktop (scripts/wine-desktop) and puts its DISPLAY and
     prefix into this process's environment. The script's output goes to a file, not a pipe:
     Wine's background processes inherit it and would keep a pipe open for ever."""
-    script = os.path.join(SOURCE_DIR, "scripts", "wine-desktop")
+    script = os.path.join(WINE_SCRIPTS, "wine-desktop")
     out_path = os.path.join(state, "start.out")
     with open(out_path, "w") as out_file:
         subprocess.run([script, "start", state], check=True, stdout=out_file, stdin=subprocess.DEVNULL)
