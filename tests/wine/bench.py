@@ -20,7 +20,8 @@ BINARY_DIR = os.environ.get("SCV_BINARY_DIR", os.path.join(SOURCE_DIR, "build", 
 # wine-run and wine-desktop; scripts/wine32 holds those of the 32-bit Wine.
 WINE_SCRIPTS = os.environ.get("SCV_WINE_SCRIPTS", os.path.join(SOURCE_DIR, "scripts"))
 WINE_RUN = os.path.join(WINE_SCRIPTS, "wine-run")
-WINTOOL = os.path.join(BINARY_DIR, "tests", "wine", "wintool.exe")
+# The 32-bit stage uses the 64-bit wintool: 32-bit processes start slowly under qemu.
+WINTOOL = os.environ.get("SCV_WINTOOL", os.path.join(BINARY_DIR, "tests", "wine", "wintool.exe"))
 SCREENSHOTS = os.path.join(BINARY_DIR, "screenshots")
 
 Window = namedtuple("Window", "hwnd pid left top right bottom visible")
