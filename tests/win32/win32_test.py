@@ -24,8 +24,8 @@ from treevox_gui_test import (  # noqa: E402
 
 check = bench.check
 BIN32 = os.path.join(bench.BINARY_DIR, "bin")
-BIN64 = os.path.join(os.environ.get("SCV_WIN64_DIR", os.path.join(bench.SOURCE_DIR, "build", "win64")),
-                     "bin")
+WIN64_DIR = os.environ.get("SCV_WIN64_DIR", os.path.join(bench.SOURCE_DIR, "build", "win64"))
+BIN64 = os.path.join(WIN64_DIR, "bin")
 
 
 def run(*args, timeout=300):
@@ -34,11 +34,14 @@ def run(*args, timeout=300):
 
 def same_files(folder32, folder64, names):
     for name in names:
-        with open(os.path.join(folder32, name), "rb") as f32, open(os.path.join(folder64, name), "rb") as f64:
-            a, b = f32.read(), f64.read()
+        with open(os.path.join(folder32, name), "rb") as f:
+            a = f.read()
+        with open(os.path.join(folder64, name), "rb") as f:
+            b = f.read()
         check(len(a) > 0, f"{name}: the 32-bit file is empty")
         at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
-        check(a == b, f"{name}: 32-bit and 64-bit files differ at byte {at} (sizes {len(a)}, {len(b)})")
+        check(a == b, f"{name}: the 32-bit and 64-bit files differ at byte {at} "
+              f"(sizes {len(a)}, {len(b)})")
 
 
 # --- scrivel-convert -------------------------------------------------------------------------
@@ -56,13 +59,15 @@ def bmp4(path, width, height):
     header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
     offset = 14 + len(header) + len(palette)
     with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + palette + pixels)
+        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset))
+        f.write(header + palette + pixels)
 
 
 def convert_inputs(folder):
     """Pictures of every depth the converter reads, with widths that need row padding."""
     rgb = Image.new("RGB", (61, 37))
-    rgb.putdata([((x * 4) & 255, (y * 7) & 255, (x * y) & 255) for y in range(37) for x in range(61)])
+    rgb.putdata([((x * 4) & 255, (y * 7) & 255, (x * y) & 255)
+                 for y in range(37) for x in range(61)])
     inputs = {"rgb24.bmp": rgb, "p8.bmp": rgb.quantize(200), "g8.bmp": rgb.convert("L"),
               "bw1.bmp": rgb.convert("1")}
     for name, picture in inputs.items():
@@ -90,14 +95,16 @@ def convert_formats():
         with open(os.path.join(work, "convert.bat"), "w", newline="\r\n") as bat:
             bat.write("@echo off\nset TMP=%2\\tmp\nset TEMP=%2\\tmp\nmkdir %2\\tmp\n")
             for options, source, target in jobs:
-                bat.write(f"%1 {' '.join(options)} {winpath(os.path.join(work, source))} %2\\{target}\n")
+                source_path = winpath(os.path.join(work, source))
+                bat.write(f"%1 {' '.join(options)} {source_path} %2\\{target}\n")
                 bat.write(f"if errorlevel 1 echo FAILED {target}\n")
         outputs = {}
         for bits, folder in (("32", BIN32), ("64", BIN64)):
             out = os.path.join(work, f"out{bits}")
             os.makedirs(out)
             done = run("cmd", "/c", winpath(os.path.join(work, "convert.bat")),
-                       winpath(os.path.join(folder, "scrivel-convert.exe")), winpath(out), timeout=900)
+                       winpath(os.path.join(folder, "scrivel-convert.exe")), winpath(out),
+                       timeout=900)
             text = done.stdout.decode("gbk", "replace") + done.stderr.decode("gbk", "replace")
             check(done.returncode == 0 and "FAILED" not in text, f"{bits}-bit conversions: {text}")
             outputs[bits] = out
