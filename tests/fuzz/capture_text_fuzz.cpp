@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "capture/actions/series_name.h"
-#include "capture/app/ini_values.h"
+#include "capture/rules/series_name.h"
+#include "capture/rules/ini_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
