@@ -1,7 +1,6 @@
 #include "capture/actions/run_action.h"
 
 #include "capture/app/app_state.h"
-#include "capture/app/main_window.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -27,7 +26,7 @@ int32_t ActionOfLetter(char letter) {
 
 }  // namespace
 
-void RunAction(char letter) {
+bool RunAction(char letter) {
   const int32_t action = ActionOfLetter(letter);
   // Copy, print, edit/send and adjust are not offered by this version: like no action,
   // they leave the picture to the main window's Actions tab.
@@ -38,9 +37,6 @@ void RunAction(char letter) {
     done = SaveNext() == 0;
     if (done) capture.seriesSaved = true;
   }
-  if (!done) {
-    ShowMainWindow(0);
-    return;
-  }
-  app.imagePending = false;
+  if (done) app.imagePending = false;
+  return done;
 }

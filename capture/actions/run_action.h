@@ -5,6 +5,8 @@
 // has already been shown.
 #include <cstdint>
 
-void RunAction(char letter);
+// Runs the action of `letter` (0: the default action); false when none was carried out, so
+// that the caller leaves the picture to the Actions tab.
+bool RunAction(char letter);
 int32_t SaveAs();
 int32_t SaveNext();

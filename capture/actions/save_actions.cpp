@@ -8,11 +8,11 @@
 #include <string>
 
 #include "capture/actions/run_action.h"
-#include "capture/actions/series_name.h"
 #include "capture/app/app_state.h"
 #include "capture/app/resource.h"
 #include "capture/app/show_message.h"
 #include "capture/grab/capture_engine.h"
+#include "capture/rules/series_name.h"
 #include "imaging/save_picture.h"
 
 namespace {
@@ -24,18 +24,13 @@ constexpr char kSaveFilters[] =
 // The Save As dialog's name buffer.
 constexpr DWORD kSaveNameBytes = 520;
 
-// Resolution of saved pictures from the configured monitor size: pixels per metre, 0 when
-// the size is unknown.
+// Resolution of saved pictures from the configured monitor size.
 void SetPictureResolution() {
   MonitorSizeRow row = MonitorRow(app.settings, app.settings.MonitorSize);
-  int32_t x = 0;
-  int32_t y = 0;
-  if (row.width > 0.0f && row.height > 0.0f) {
-    x = static_cast<int32_t>(static_cast<double>(capture.screenWidth) * 100.0 / row.width);
-    y = static_cast<int32_t>(static_cast<double>(capture.screenHeight) * 100.0 / row.height);
-  }
-  capture.dib.header->biXPelsPerMeter = x;
-  capture.dib.header->biYPelsPerMeter = y;
+  PictureResolution resolution =
+      ResolutionFor(capture.screenWidth, capture.screenHeight, row.width, row.height);
+  capture.dib.header->biXPelsPerMeter = resolution.xPelsPerMeter;
+  capture.dib.header->biYPelsPerMeter = resolution.yPelsPerMeter;
 }
 
 int32_t SaveTo(const char* path) {
@@ -65,6 +60,7 @@ int64_t LargestSeriesNumber(const std::string& folder, const std::string& base) 
 
 int32_t SaveAs() {
   if (!HavePicture()) return 1;
+  const uint32_t picture = capture.pictureNumber;
   char name[kSaveNameBytes] = {};
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -79,6 +75,9 @@ int32_t SaveAs() {
   dialog.Flags =
       OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&dialog)) return -1;
+  // The dialog's own message loop ran meanwhile: the name was picked for this picture, and
+  // only for this one.
+  if (!HavePicture() || capture.pictureNumber != picture) return 1;
   app.settings.saveAsFilterIndex = static_cast<int32_t>(dialog.nFilterIndex);
   if (dialog.nFileOffset < sizeof app.settings.SaveAsDefaultPath) {
     std::memcpy(app.settings.SaveAsDefaultPath, name, dialog.nFileOffset);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "capture/actions/run_action.h"
 #include "capture/app/about_box.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
@@ -87,17 +88,51 @@ void OnInitDialog(HWND window) {
   RegisterAppHotKeys(true);
 }
 
+// A message box or dialog owned by the main window (Save As among them) disables it while
+// its own message loop runs. That loop still delivers hot keys and timer ticks; a capture
+// then would free the picture the dialog was opened for.
+bool ModalDialogOpen(HWND window) {
+  return !IsWindowEnabled(window);
+}
+
+CaptureOptions OptionsForCapture(HWND window) {
+  CaptureOptions options;
+  options.notify = window;
+  options.instance = app.instance;
+  options.mode = app.settings.CaptureMode;
+  options.mouseCursor = app.settings.MouseCursor == 1;
+  options.defaultColorMode = app.settings.DefaultColorMode;
+  options.soundResource = app.settings.captureSound == 1 ? IDW_CAPTURE_SOUND : 0;
+  options.font = app.messageFont;
+  options.wheelMessage = app.wheelMessage;
+  options.palette = app.sharedPalette;
+  return options;
+}
+
 void OnCaptureTrigger(HWND window) {
+  if (ModalDialogOpen(window)) return;
   if (!ConfirmDiscard()) return;
   if (!IsWindowVisible(window)) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-    StartCapture();
+    StartCapture(OptionsForCapture(window));
     return;
   }
   if (!ShowMainWindow(-2)) return;
   // Let the screen repaint where the window was before the capture starts.
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
   PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+}
+
+// The capture engine is done: the mode the user switched to is kept for the next capture,
+// and a new picture gets its action, or the Actions tab when none was carried out.
+void OnCaptureDone() {
+  CaptureOutcome outcome;
+  if (!TakeCaptureOutcome(&outcome)) return;
+  app.settings.CaptureMode = outcome.mode;
+  if (!outcome.grabbed) return;
+  app.imagePending = false;
+  RefreshActionsPage();
+  if (!RunAction(outcome.actionLetter)) ShowMainWindow(0);
 }
 
 void ExitProgram(HWND window) {
@@ -155,7 +190,10 @@ void OnTrayNotify(HWND window, LPARAM mouse) {
 }
 
 void OnMinuteTimer(HWND window) {
-  if (app.settings.Timer == 0 || IsWindowVisible(window) || OverlayVisible()) return;
+  if (app.settings.Timer == 0 || IsWindowVisible(window) || CaptureBusy() ||
+      ModalDialogOpen(window)) {
+    return;
+  }
   if (++app.timerCount >= app.settings.Minutes) {
     SendMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
     app.timerCount = 0;
@@ -220,6 +258,9 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     case WM_TRAYNOTIFY:
       OnTrayNotify(window, lParam);
+      return TRUE;
+    case WM_CAPTUREDONE:
+      OnCaptureDone();
       return TRUE;
     case WM_SHOWPAGE:
       ShowMainWindow(static_cast<int>(lParam));

@@ -5,23 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/app/ini_values.h"
-
-const MonitorSizeRow kMonitorSizes[kMonitorSizeCount] = {
-    {0.0f, 0.0f, "忽略"},    {32.0f, 24.0f, "自定义"}, {26.4f, 19.8f, "14 \""},
-    {28.2f, 21.2f, "15 \""}, {32.0f, 24.0f, "17 \""},  {35.8f, 26.8f, "19 \""},
-    {37.6f, 28.2f, "20 \""}, {39.5f, 29.6f, "21 \""},  {51.7f, 32.3f, "24 \""},
-};
-
-MonitorSizeRow MonitorRow(const CaptureSettings& settings, int32_t index) {
-  if (index < 0 || index >= kMonitorSizeCount) index = 0;
-  MonitorSizeRow row = kMonitorSizes[index];
-  if (index == 1) {
-    row.width = settings.MonitorWidth;
-    row.height = settings.MonitorHeight;
-  }
-  return row;
-}
+#include "capture/rules/ini_values.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "capture/rules/grab_area.h"
+#include "capture/rules/monitor_size.h"
+
 constexpr char kSettingsKey[] = "Software\\Orvanta\\Scrivel Pro";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // Name of the value holding the running instance's window, and of the auto-start entry.
@@ -23,8 +26,6 @@ enum : int32_t {
   kActionAdjust = 6,
   kDefaultActionOn = 0x100
 };
-
-enum : int32_t { kModeRectangle = 0, kModeWindow = 1, kModeScreen = 2, kModeActiveWindow = 3 };
 
 struct CaptureSettings {
   int32_t AdjustWindowWidth = 440;
@@ -68,16 +69,11 @@ struct CaptureSettings {
   int32_t printerIndex = -1;
 };
 
-// One row of the monitor-size table: visible picture size in centimetres (0: unknown) and
-// the GBK name. Row 1 is the custom size, taken from MonitorWidth and MonitorHeight.
-struct MonitorSizeRow {
-  float width;
-  float height;
-  char name[16];
-};
-constexpr int32_t kMonitorSizeCount = 9;
-extern const MonitorSizeRow kMonitorSizes[kMonitorSizeCount];
-MonitorSizeRow MonitorRow(const CaptureSettings& settings, int32_t index);
+// Row `index` of the monitor-size table, the custom row holding MonitorWidth and
+// MonitorHeight.
+inline MonitorSizeRow MonitorRow(const CaptureSettings& settings, int32_t index) {
+  return MonitorRow(index, settings.MonitorWidth, settings.MonitorHeight);
+}
 
 // Reads the registry and, when the ForceDefault rule says so, the INI file at `iniPath`.
 // Stores the INI file's time as IniFileTime. `storedInstance` receives the window handle a

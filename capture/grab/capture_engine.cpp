@@ -2,14 +2,12 @@
 
 #include <mmsystem.h>
 
-#include <algorithm>
 #include <cstring>
+#include <iterator>
 
-#include "capture/actions/run_action.h"
-#include "capture/app/app_state.h"
-#include "capture/app/pages.h"
-#include "capture/app/resource.h"
 #include "capture/cursorlib/get_current_cursor.h"
+#include "capture/rules/display_mode.h"
+#include "capture/rules/grab_area.h"
 #include "imaging/convert_capture.h"
 
 CaptureState capture;
@@ -18,13 +16,14 @@ namespace {
 
 // Keys of the action letters, waited for in this order before the action runs, so that
 // a held letter does not reach the window the action opens.
-constexpr int kLetterKeys[] = {'P', 'C', 'T', 'S', 'A', 'D'};
-constexpr DWORD kKeyPollMs = 100;
+constexpr int kActionKeys[] = {'P', 'C', 'T', 'S', 'A', 'D'};
+constexpr UINT kKeyPollMs = 100;
 
 HPALETTE SelectSystemPalette(HDC screen) {
-  GetSystemPaletteEntries(screen, 0, app.sharedPalette->palNumEntries,
-                          app.sharedPalette->palPalEntry);
-  HPALETTE palette = CreatePalette(app.sharedPalette);
+  LOGPALETTE* shared = capture.options.palette;
+  if (!shared) return nullptr;
+  GetSystemPaletteEntries(screen, 0, shared->palNumEntries, shared->palPalEntry);
+  HPALETTE palette = CreatePalette(shared);
   if (palette) {
     SelectPalette(screen, palette, FALSE);
     RealizePalette(screen);
@@ -84,26 +83,20 @@ void PaintCursor() {
 }
 
 void PlayCaptureSound() {
-  if (app.settings.captureSound != 1) return;
+  if (capture.options.soundResource == 0) return;
   // Without an output device the sound system would only fail, slowly, at every capture.
   static const bool haveOutput = waveOutGetNumDevs() > 0;
   if (!haveOutput) return;
-  PlaySoundA(MAKEINTRESOURCEA(IDW_CAPTURE_SOUND), app.instance,
+  PlaySoundA(MAKEINTRESOURCEA(capture.options.soundResource), capture.options.instance,
              SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
 }
 
-// The selection made inclusive and kept on the screen.
-RECT InclusiveSelection() {
-  RECT r = capture.selection;
-  if (app.settings.CaptureMode != kModeRectangle) {
-    r.right -= 1;
-    r.bottom -= 1;
-  }
-  if (r.left < 0) r.left = 0;
-  if (r.top < 0) r.top = 0;
-  if (r.right > capture.screenWidth - 1) r.right = capture.screenWidth - 1;
-  if (r.bottom > capture.screenHeight - 1) r.bottom = capture.screenHeight - 1;
-  return r;
+bool WholeScreenOrActiveWindow() {
+  return capture.options.mode == kModeScreen || capture.options.mode == kModeActiveWindow;
+}
+
+ScreenRect ToScreenRect(const RECT& r) {
+  return {r.left, r.top, r.right, r.bottom};
 }
 
 void ShowWaitCursor() {
@@ -121,7 +114,7 @@ void ShowWaitCursor() {
 
 // Copies `r` of the frozen screen into the raw capture's pixels: both are 32-bit and
 // bottom-up, so each row is one copy.
-void CopyArea(const RECT& r, int32_t width, int32_t height) {
+void CopyArea(const ScreenRect& r, int32_t width, int32_t height) {
   GdiFlush();  // the cursor and anything else drawn into the copy must be there
   const size_t stride = static_cast<size_t>(capture.screenWidth) * 4;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -134,15 +127,37 @@ void CopyArea(const RECT& r, int32_t width, int32_t height) {
   }
 }
 
-}  // namespace
-
-int32_t ResolveColourMode(int32_t defaultMode, int32_t displayBits) {
-  if (defaultMode >= kColorBlackWhite && defaultMode <= kColorTrue) return defaultMode;
-  for (int32_t row = kColor16; row <= kColorTrue; ++row) {
-    if (kColourModeTable[row].bitsPerPixel == displayBits) return row;
-  }
-  return kColorTrue;
+void HandOver(bool grabbed) {
+  capture.outcome = {grabbed, grabbed ? capture.actionLetter : '\0', capture.options.mode};
+  capture.phase = CapturePhase::kHandedOver;
+  PostMessageA(capture.options.notify, WM_CAPTUREDONE, 0, 0);
 }
+
+// True once every action key from the one waited for on has been released, in their order.
+bool ActionKeysReleased() {
+  while (capture.keyWaited < std::size(kActionKeys)) {
+    if (GetAsyncKeyState(kActionKeys[capture.keyWaited]) & 0x8000) return false;
+    ++capture.keyWaited;
+  }
+  return true;
+}
+
+void EndFinishing() {
+  if (capture.keyTimer) KillTimer(nullptr, capture.keyTimer);
+  capture.keyTimer = 0;
+  if (capture.overlayWindow) {
+    DestroyWindow(capture.overlayWindow);  // releases the frozen copy too
+  } else {
+    ReleaseFrozenScreen();
+  }
+  HandOver(true);
+}
+
+void CALLBACK PollActionKeys(HWND, UINT, UINT_PTR, DWORD) {
+  if (capture.phase == CapturePhase::kFinishing && ActionKeysReleased()) EndFinishing();
+}
+
+}  // namespace
 
 void ReleaseFrozenScreen() {
   if (capture.frozenDC && capture.frozenOld) SelectObject(capture.frozenDC, capture.frozenOld);
@@ -154,31 +169,29 @@ void ReleaseFrozenScreen() {
   capture.frozenBits = nullptr;
 }
 
-void StartCapture() {
-  if (capture.overlayWindow) {
+void StartCapture(const CaptureOptions& options) {
+  if (capture.phase == CapturePhase::kSelecting) {
     CloseOverlay();
     return;
   }
+  if (capture.phase != CapturePhase::kIdle) return;
+  capture.options = options;
   if (!FreezeScreen()) return;
-  if (app.settings.MouseCursor == 1 &&
-      (app.settings.CaptureMode == kModeScreen || app.settings.CaptureMode == kModeActiveWindow)) {
-    PaintCursor();
-  }
+  if (capture.options.mouseCursor && WholeScreenOrActiveWindow()) PaintCursor();
   capture.targetWindow = GetForegroundWindow();
   capture.actionLetter = 0;
+  capture.phase = CapturePhase::kSelecting;
   // Whole-screen and active-window captures need no selection: they grab at once from the
   // frozen copy, without an overlay that would only make the screen flicker.
-  if (app.settings.CaptureMode == kModeScreen || app.settings.CaptureMode == kModeActiveWindow) {
-    RECT r = {0, 0, capture.screenWidth, capture.screenHeight};
-    if (app.settings.CaptureMode == kModeActiveWindow) {
+  if (WholeScreenOrActiveWindow()) {
+    ScreenRect r = {0, 0, capture.screenWidth, capture.screenHeight};
+    if (capture.options.mode == kModeActiveWindow) {
+      // Without a foreground window the area is empty and the grab finds nothing.
       RECT window{};
       if (capture.targetWindow) GetWindowRect(capture.targetWindow, &window);
-      r = {std::clamp<LONG>(window.left, 0, capture.screenWidth),
-           std::clamp<LONG>(window.top, 0, capture.screenHeight),
-           std::clamp<LONG>(window.right, 0, capture.screenWidth),
-           std::clamp<LONG>(window.bottom, 0, capture.screenHeight)};
+      r = ClampToScreen(ToScreenRect(window), capture.screenWidth, capture.screenHeight);
     }
-    capture.selection = r;
+    capture.selection = {r.left, r.top, r.right, r.bottom};
     GrabSelection();
     FinishCapture();
     return;
@@ -186,6 +199,7 @@ void StartCapture() {
   capture.overlayWindow = CreateOverlay();
   if (!capture.overlayWindow) {
     ReleaseFrozenScreen();
+    capture.phase = CapturePhase::kIdle;
     return;
   }
   ShowWindow(capture.overlayWindow, SW_SHOWNA);
@@ -196,15 +210,16 @@ void StartCapture() {
 int32_t GrabSelection() {
   ReleaseImages();
   ShowWaitCursor();
-  RECT r = InclusiveSelection();
-  int32_t width = r.right - r.left + 1;
-  int32_t height = r.bottom - r.top + 1;
+  const ScreenRect r = GrabArea(ToScreenRect(capture.selection), capture.options.mode,
+                                capture.screenWidth, capture.screenHeight);
+  const int32_t width = GrabWidth(r);
+  const int32_t height = GrabHeight(r);
   if (width < 1 || height < 1 || !capture.frozenBits) return -3;
   int32_t allocated = AllocRawCapture(&capture.raw, width, height);
   if (allocated != 0) return allocated == -1 ? -1 : -2;
   CopyArea(r, width, height);
   PlayCaptureSound();
-  int32_t mode = ResolveColourMode(app.settings.DefaultColorMode, capture.displayBits);
+  int32_t mode = ResolveColourMode(capture.options.defaultColorMode, capture.displayBits);
   AcceptWholeArea(&capture.raw, static_cast<uint16_t>(mode));
   if (ConvertCapture(&capture.raw, &capture.dib, 0, 0, width, height, mode) == 0) {
     capture.currentX = 0;
@@ -218,34 +233,49 @@ int32_t GrabSelection() {
 }
 
 void FinishCapture() {
-  for (int key : kLetterKeys) {
-    while (GetAsyncKeyState(key) & 0x8000) Sleep(kKeyPollMs);
+  capture.phase = CapturePhase::kFinishing;
+  capture.keyWaited = 0;
+  if (ActionKeysReleased()) {
+    EndFinishing();
+    return;
   }
-  if (capture.overlayWindow) {
-    DestroyWindow(capture.overlayWindow);  // releases the frozen copy too
-  } else {
-    ReleaseFrozenScreen();
-  }
+  // Polled by a timer, not slept for: the program keeps painting and answering meanwhile.
+  capture.keyTimer = SetTimer(nullptr, 0, kKeyPollMs, PollActionKeys);
+  if (!capture.keyTimer) EndFinishing();
+}
+
+bool TakeCaptureOutcome(CaptureOutcome* outcome) {
+  if (capture.phase != CapturePhase::kHandedOver) return false;
+  *outcome = capture.outcome;
+  capture.phase = CapturePhase::kIdle;
+  return true;
+}
+
+bool CaptureBusy() {
+  return capture.phase != CapturePhase::kIdle;
+}
+
+void OverlayClosed() {
   capture.overlayWindow = nullptr;
-  RefreshActionsPage();
-  RunAction(capture.actionLetter);
+  ReleaseFrozenScreen();
+  // Escape or a second trigger: the selection ends with nothing grabbed.
+  if (capture.phase == CapturePhase::kSelecting) HandOver(false);
 }
 
 void ReleaseImages() {
   FreeRawCapture(&capture.raw);
   FreeCaptureDib(&capture.dib);
-  app.imagePending = false;
+  ++capture.pictureNumber;
 }
 
 bool HavePicture() {
   return capture.dib.header != nullptr && capture.dib.pixels != nullptr;
 }
 
-bool OverlayVisible() {
-  return capture.overlayWindow && IsWindowVisible(capture.overlayWindow);
-}
-
 void CloseOverlay() {
-  if (capture.overlayWindow) DestroyWindow(capture.overlayWindow);
-  capture.overlayWindow = nullptr;
+  if (capture.phase == CapturePhase::kFinishing) {
+    EndFinishing();
+  } else if (capture.overlayWindow) {
+    DestroyWindow(capture.overlayWindow);
+  }
 }

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "capture/app/app_state.h"
 #include "capture/grab/capture_engine.h"
-#include "capture/grab/readout_box.h"
+#include "capture/rules/readout_box.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ void DrawBox(HDC dc) {
   RECT box = overlay.box;
   FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
-  HGDIOBJ oldFont = SelectObject(dc, app.messageFont);
+  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   DrawTextA(dc, overlay.boxText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -137,7 +136,7 @@ void ShowBoxFor(HWND window, const RECT& r) {
   std::snprintf(overlay.boxText, sizeof overlay.boxText, "%ld x %ld", r.right - r.left + 1L,
                 r.bottom - r.top + 1L);
   HDC dc = GetDC(window);
-  HGDIOBJ oldFont = SelectObject(dc, app.messageFont);
+  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
   RECT text{};
   DrawTextA(dc, overlay.boxText, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
@@ -223,7 +222,7 @@ void Grab() {
 }
 
 void OnLeftButtonUp(HWND window) {
-  switch (app.settings.CaptureMode) {
+  switch (capture.options.mode) {
     case kModeRectangle:
       if (overlay.anchorRect.left < 0 && !overlay.dragging) return;  // no press seen yet
       overlay.dragging = true;
@@ -244,7 +243,7 @@ void OnLeftButtonUp(HWND window) {
 }
 
 void OnLeftButtonDown(HWND window, int x, int y) {
-  if (app.settings.CaptureMode != kModeRectangle) return;
+  if (capture.options.mode != kModeRectangle) return;
   if (overlay.dragging) {
     OnLeftButtonUp(window);
     return;
@@ -255,11 +254,11 @@ void OnLeftButtonDown(HWND window, int x, int y) {
 }
 
 void OnMouseMove(HWND window, int x, int y) {
-  if (app.settings.CaptureMode == kModeRectangle) {
+  if (capture.options.mode == kModeRectangle) {
     if (overlay.dragging) {
       SetAnchor(window, RECT{overlay.anchorRect.left, overlay.anchorRect.top, x, y});
     }
-  } else if (app.settings.CaptureMode == kModeWindow) {
+  } else if (capture.options.mode == kModeWindow) {
     FrameWindowUnderMouse(window);
   }
 }
@@ -267,11 +266,11 @@ void OnMouseMove(HWND window, int x, int y) {
 // The right button and the wheel switch between the rectangle and the window mode; the
 // stored setting changes, so the next capture starts in the mode used last.
 void SwitchMode(HWND window) {
-  if (app.settings.CaptureMode != kModeRectangle) {
+  if (capture.options.mode != kModeRectangle) {
     ClearHighlight(window);
-    app.settings.CaptureMode = kModeRectangle;
+    capture.options.mode = kModeRectangle;
   } else if (!overlay.dragging) {
-    app.settings.CaptureMode = kModeWindow;
+    capture.options.mode = kModeWindow;
     FrameWindowUnderMouse(window);
   }
 }
@@ -301,10 +300,20 @@ void OnCreate(HWND window) {
   PostMessageA(window, WM_OVERLAY_FOCUS, 0, 0);
 }
 
+// Once the grab is done the overlay only waits to be closed: a click or a key then would
+// start another grab of a picture already handed on.
+bool IgnoredAfterGrab(UINT message) {
+  if (capture.phase == CapturePhase::kSelecting) return false;
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message == capture.options.wheelMessage && message != 0);
+}
+
 LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   int x = static_cast<short>(LOWORD(lParam));
   int y = static_cast<short>(HIWORD(lParam));
-  if (message == app.wheelMessage && message != 0) {
+  if (IgnoredAfterGrab(message)) return 0;
+  if (message == capture.options.wheelMessage && message != 0) {
     SwitchMode(window);
     return 0;
   }
@@ -330,7 +339,7 @@ LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       SwitchMode(window);
       return 0;
     case WM_MOUSEWHEEL:
-      SendMessageA(window, app.wheelMessage, wParam, lParam);
+      SendMessageA(window, capture.options.wheelMessage, wParam, lParam);
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
@@ -349,8 +358,7 @@ LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DESTROY:
       ReleaseCapture();
-      capture.overlayWindow = nullptr;
-      ReleaseFrozenScreen();
+      OverlayClosed();
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
@@ -370,6 +378,6 @@ bool RegisterOverlayClass(HINSTANCE instance) {
 
 HWND CreateOverlay() {
   return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, "", WS_POPUP, 0, 0,
-                         capture.screenWidth, capture.screenHeight, nullptr, nullptr, app.instance,
-                         nullptr);
+                         capture.screenWidth, capture.screenHeight, nullptr, nullptr,
+                         capture.options.instance, nullptr);
 }

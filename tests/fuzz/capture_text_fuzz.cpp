@@ -1,13 +1,15 @@
-// Scrivel's readers of outside text: INI values as an administrator writes them, and the
-// names found in the continuous-saving folder. Input: the text to read, then after the
-// first zero byte a base name for the series rules.
+// Scrivel's readers of outside text: INI values as an administrator writes them (a monitor
+// length among them, turned into a picture resolution), and the names found in the
+// continuous-saving folder. Input: the text to read, then after the first zero byte a base
+// name for the series rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "capture/actions/series_name.h"
-#include "capture/app/ini_values.h"
+#include "capture/rules/ini_values.h"
+#include "capture/rules/monitor_size.h"
+#include "capture/rules/series_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
@@ -19,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t number = 0;
   ParseIniInteger(text.c_str(), &number);
   float decimal = 0;
-  ParseIniDecimal(text.c_str(), &decimal);
+  if (ParseIniDecimal(text.c_str(), &decimal)) {
+    PictureResolution r = ResolutionFor(1024, 768, decimal, decimal);
+    if (r.xPelsPerMeter < 0 || r.yPelsPerMeter < 0) __builtin_trap();
+  }
   char out[260];
   if (ParseIniText(text.c_str(), out, sizeof out) && std::strlen(out) >= sizeof out)
     __builtin_trap();

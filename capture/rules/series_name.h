@@ -2,7 +2,7 @@
 // Continuous saving names its files base + number + extension, the number with at least
 // four digits: with the base "screen" and the extension "png", screen0001.png,
 // screen0002.png, ... screen9999.png, screen10000.png. Pure text rules, apart from the
-// folder search in save_next.cpp.
+// folder search of the saving action.
 #include <cstdint>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "capture/app/ini_values.h"
+#include "capture/rules/ini_values.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "capture/grab/readout_box.h"
+#include "capture/rules/readout_box.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "capture/actions/series_name.h"
+#include "capture/rules/series_name.h"
 
 #include <cctype>
 #include <cinttypes>
