@@ -18,12 +18,14 @@ if(NOT FUZZ)
   # Built from Debian's googletest sources so that the same framework serves g++, the
   # sanitizer build and the mingw cross compiler.
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  # The framework's own sources hold characters that GBK lacks (the micro sign of <chrono>).
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    foreach(target gtest gtest_main gmock gmock_main)
+  foreach(target gtest gtest_main gmock gmock_main)
+    # Warnings are errors in our code only: at -O3 g++ finds false alarms in the framework.
+    target_compile_options(${target} PRIVATE -Wno-error)
+    # The framework's own sources hold characters that GBK lacks (the micro sign of <chrono>).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -fexec-charset=UTF-8)
-    endforeach()
-  endif()
+    endif()
+  endforeach()
 endif()
 
 function(scv_add_test name)
