@@ -144,7 +144,11 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
       }
     }
     state.progress.notify_all();
-    if (lost) break;
+    if (lost) {
+      // The folder handed back is for a connection waiting for work.
+      state.work.notify_all();
+      break;
+    }
   }
   client.Quit();
 }

@@ -101,7 +101,7 @@ class SlowServer:
         self.port = int(self.process.stdout.readline())
 
     def figures(self):
-        """(sessions open, most open at once, LISTs left hanging)."""
+        """(sessions open, most open at once, LISTs left hanging, sessions lost)."""
         with open(self.sessions) as f:
             return tuple(int(v) for v in f.read().split())
 
@@ -211,6 +211,20 @@ class Connections(unittest.TestCase):
             self.assertEqual(reports[4], reports[1])
         finally:
             server.stop()
+
+    def test_folders_of_a_lost_connection_go_to_the_others(self):
+        server = SlowServer(self.top, "--unreadable", "--lose-sessions", "2", "--delay", "5")
+        try:
+            one = run(self.url(server), "--per-folder", "--raw")
+            four = run(self.url(server), "--per-folder", "--raw", "--connections", "4")
+            wait_until(lambda: server.figures()[0] == 0, "the sessions to close")
+            lost = server.figures()[3]
+        finally:
+            server.stop()
+        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual((four.returncode, four.stdout, four.stderr),
+                         (one.returncode, one.stdout, one.stderr))
+        self.assertEqual(lost, 2)
 
     def test_ctrl_c_stops_every_connection_and_reports_what_was_listed(self):
         server = SlowServer(self.top, "--unreadable", "--stall-below-root")
