@@ -223,7 +223,11 @@ bool ParallelWalker::WaitForFirstLogon() {
 }
 
 void ParallelWalker::NoticeRefusals(std::unique_lock<std::mutex>& hold) {
-  if (noticed_ || state_.settling > 0 || state_.refused == 0 || !settings_.notice) return;
+  // Logons that a stop cut short were not refused by the server.
+  if (noticed_ || state_.settling > 0 || state_.refused == 0 || !settings_.notice ||
+      services_.IsCancelled()) {
+    return;
+  }
   noticed_ = true;
   int took = settings_.connections - state_.refused;
   std::string text = JoinText({"the server took ", std::to_string(took), " of ",
