@@ -9,8 +9,8 @@ session), which holds every reply for 10 ms as a distant server's would take to 
 `treevox --per-folder --connections 8`, `treevox --per-folder` (one connection) and lftp's
 `find /` with its cache off; each report goes to /dev/null, and the two treevox reports are
 checked to be the same bytes. Each figure is the fastest of RUNS runs (default 1: one run of
-the one-connection walk alone takes about two minutes). Target: 8 connections take at most
-1/5 of the time of both others.
+the one-connection walk or of lftp takes one to three minutes). Target: 8 connections take
+at most 1/5 of the time of both others.
 """
 import os
 import shutil
