@@ -174,7 +174,10 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
     } else if (option == "--connections") {
       if (!value(&text)) return false;
       if (!ReadNumber(text, 1, kMaxConnections, &line->connections)) {
-        *error = std::string("connections must be 1 to 16: ").append(text);
+        *error = std::string("connections must be 1 to ")
+                     .append(std::to_string(kMaxConnections))
+                     .append(": ")
+                     .append(text);
         return false;
       }
     } else if (option == "--firewall-port") {
