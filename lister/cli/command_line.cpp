@@ -11,6 +11,8 @@ const char* const kUsage =
     "options:\n"
     "  --active                 active data connections (PORT) instead of passive ones\n"
     "  --per-folder             one LIST per folder instead of one recursive LIST -R\n"
+    "  --connections N          with --per-folder: list folders over N connections at once\n"
+    "                           (1 to 16, default 1); the report is the same as with one\n"
     "  --report tree|list|url|html|json   the report to write (default tree)\n"
     "  --no-extended            no sizes and folder summaries in the tree report\n"
     "  --no-files               folders only, in the tree and in list and URL reports\n"
@@ -169,6 +171,15 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
         *error = std::string("firewall type must be 0 to 8: ").append(text);
         return false;
       }
+    } else if (option == "--connections") {
+      if (!value(&text)) return false;
+      if (!ReadNumber(text, 1, kMaxConnections, &line->connections)) {
+        *error = std::string("connections must be 1 to ")
+                     .append(std::to_string(kMaxConnections))
+                     .append(": ")
+                     .append(text);
+        return false;
+      }
     } else if (option == "--firewall-port") {
       if (!value(&text)) return false;
       if (!ReadNumber(text, 0, 65535, &line->firewallPort)) {
@@ -214,6 +225,10 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
   }
   if (line->local && line->folder.empty()) {
     *error = "empty folder after --local";
+    return false;
+  }
+  if (line->connections > 1 && (line->local || line->recursive)) {
+    *error = "--connections above 1 needs an ftp:// URL and --per-folder";
     return false;
   }
   return true;

@@ -16,6 +16,9 @@ enum class OutputEncoding { kAuto, kUtf8, kRaw };
 // The password of an anonymous logon, as the dialog fills it in at start-up.
 inline constexpr const char* kAnonymousPassword = "treevox@example.com";
 
+// The most control connections one walk opens: far more than servers allow one address.
+inline constexpr int kMaxConnections = 16;
+
 struct CommandLine {
   bool local = false;
   std::string folder;
@@ -27,6 +30,8 @@ struct CommandLine {
   std::string path;
   bool passive = true;
   bool recursive = true;
+  // Control connections of a folder-by-folder walk.
+  int connections = 1;
   int firewallType = 0;
   std::string firewallHost;
   int firewallPort = 0;

@@ -14,6 +14,7 @@
 #include "lister/cli/console_services.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/parallel_walk.h"
 #include "lister/net/socket_api.h"
 #include "lister/report/delivery.h"
 #include "lister/report/gbk_text.h"
@@ -149,6 +150,35 @@ Outcome ListLocal(DirTree& tree, const CommandLine& line, ConsoleServices& servi
   return outcome;
 }
 
+// The folder-by-folder walk over several connections; a refused connection is told at once.
+Outcome ListOverConnections(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
+  ParallelWalkSettings settings;
+  settings.logon = {.host = line.host,
+                    .port = line.port,
+                    .user = line.user,
+                    .password = line.password,
+                    .account = "",
+                    .firewallHost = line.firewallHost,
+                    .firewallUser = line.firewallUser,
+                    .firewallPassword = line.firewallPassword,
+                    .firewallPort = line.firewallPort,
+                    .firewallType = line.firewallType};
+  settings.remotePath = line.path;
+  settings.passive = line.passive;
+  settings.connections = line.connections;
+  settings.notice = [&](const std::string& text) {
+    services.EndProgress();
+    ComplainGbk(text, IsTerminal(stderr));
+  };
+  Outcome outcome;
+  if (WalkFoldersInParallel(settings, services, &tree, &outcome.closing) ==
+      ParallelWalkEnd::kLogonFailed) {
+    return {kExitFailed, false, outcome.closing};
+  }
+  if (outcome.closing.empty() || outcome.closing[0] != '2') outcome.status = kExitFailed;
+  return outcome;
+}
+
 Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
   std::size_t prefixLength = 0;
   std::string rootName = RemoteRootName(line, &prefixLength);
@@ -156,6 +186,7 @@ Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& serv
     return {kExitFailed, false, "out of memory"};
   }
   services.CountShownBytes(true);
+  if (line.connections > 1) return ListOverConnections(tree, line, services);
   FtpClient client(services);
   if (!client.Logon(line.host.c_str(), line.port, line.user.c_str(), line.password.c_str(), "",
                     line.firewallHost.c_str(), line.firewallUser.c_str(),

@@ -59,6 +59,13 @@ class FtpClient {
   // in the file. Otherwise one LIST -al per folder, each parsed into the tree at once.
   void List(const char* remotePath, std::FILE* listingFile, bool passive, bool recursive,
             DirTree* tree);
+  // Lists the one folder at path (its full path, "/" for the top) into listingFile and
+  // leaves the text there, for walks that spread the folders over several connections:
+  // "LIST -al path", or plain "LIST path" once this connection saw options refused. TYPE I
+  // must have been sent. False, nothing sent and Message() saying so, when the command
+  // would not fit one line; otherwise Message() holds the server's last reply or the
+  // connection's failure.
+  bool ListFolderText(const std::string& path, std::FILE* listingFile, bool passive);
   // Sends QUIT without waiting for its reply and closes the control connection.
   void Quit();
   const std::string& Message() const { return message_; }

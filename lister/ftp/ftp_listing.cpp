@@ -79,6 +79,23 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   }
 }
 
+bool FtpClient::ListFolderText(const std::string& path, std::FILE* listingFile, bool passive) {
+  listingFile_ = listingFile;
+  passive_ = passive;
+  // As in a recursive listing, the received text stays in the file unparsed.
+  recursive_ = true;
+  tree_ = nullptr;
+  fileFailed_ = false;
+  if (listPrefix_ != kListPlain) listPrefix_ = kListFolder;
+  path_ = path;
+  if (std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
+    Fail(JoinText({kTextPathTooLong, path_}));
+    return false;
+  }
+  ListWithFallback();
+  return true;
+}
+
 bool FtpClient::ListingIgnoredRecursion() {
   bool headerExpected = true;
   bool header = false;

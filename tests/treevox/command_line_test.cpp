@@ -95,6 +95,26 @@ TEST(ParseCommandLine, OptionsTurnTheDialogDefaultsAround) {
   EXPECT_FALSE(defaults.credentials);
   EXPECT_EQ(defaults.firewallType, 0);
   EXPECT_EQ(defaults.encoding, OutputEncoding::kAuto);
+  EXPECT_EQ(defaults.connections, 1);
+}
+
+TEST(ParseCommandLine, TakesConnectionsForAFolderByFolderFtpWalk) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int connections;
+  };
+  const Case cases[] = {
+      {{"--per-folder", "--connections", "4", "ftp://h"}, 4},
+      {{"ftp://h", "--connections", "16", "--per-folder"}, 16},
+      {{"--connections", "1", "ftp://h"}, 1},
+      {{"--connections", "1", "--local", "x"}, 1},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, &line, &error)) << error;
+    EXPECT_EQ(line.connections, c.connections);
+  }
 }
 
 TEST(ParseCommandLine, RefusesBadUsage) {
@@ -115,6 +135,12 @@ TEST(ParseCommandLine, RefusesBadUsage) {
       {"ftp://h", "--local", "x"},
       {"--frobnicate", "ftp://h"},
       {"ftp://h", "-o"},
+      {"--per-folder", "--connections", "0", "ftp://h"},
+      {"--per-folder", "--connections", "17", "ftp://h"},
+      {"--per-folder", "--connections", "-2", "ftp://h"},
+      {"--per-folder", "ftp://h", "--connections"},
+      {"--connections", "2", "ftp://h"},
+      {"--per-folder", "--connections", "2", "--local", "x"},
   };
   for (const auto& arguments : cases) {
     CommandLine line;

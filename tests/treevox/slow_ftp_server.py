@@ -1,0 +1,125 @@
+"""A loopback FTP server of our own for the tests and the benchmark of parallel walks.
+
+usage: slow_ftp_server.py FOLDER [--delay MS] [--sessions FILE] [--stall-below-root]
+                                 [--max-per-address N] [--unreadable] [--lose-sessions N]
+
+Prints the port it listens on, then serves FOLDER to anonymous users until killed, one
+thread per session (pyftpdlib), names as the bytes the file system holds.
+  --delay MS            every reply waits MS milliseconds before it is sent, as a distant
+                        server's would arrive
+  --sessions FILE       FILE holds "open most stalled lost": the sessions open now, the
+                        most ever open at once, the LIST commands left hanging and the
+                        sessions ended at a LIST; rewritten on every change
+  --stall-below-root    a LIST of any folder but "/" is answered with 150 and then nothing
+  --max-per-address N   sessions beyond N from one address get 421 at once
+  --unreadable          folders that others may not read are refused as an unprivileged
+                        server would refuse them (the server itself may run as root)
+  --lose-sessions N     sessions 2 to N+1 (in the order they connect) end at their second
+                        LIST without a reply, as a dropped connection
+"""
+import argparse
+import os
+import stat
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+
+class Counts:
+    lock = threading.Lock()
+    connected = 0
+    open = 0
+    most = 0
+    stalled = 0
+    lost = 0
+    path = None
+
+    @classmethod
+    def change(cls, opened=0, stalled=0, lost=0):
+        with cls.lock:
+            cls.connected += max(opened, 0)
+            cls.open += opened
+            cls.most = max(cls.most, cls.open)
+            cls.stalled += stalled
+            cls.lost += lost
+            if cls.path:
+                temporary = cls.path + ".new"
+                with open(temporary, "w") as out:
+                    out.write("%d %d %d %d\n" % (cls.open, cls.most, cls.stalled, cls.lost))
+                os.replace(temporary, cls.path)
+            return cls.connected
+
+
+class OthersView(AbstractedFS):
+    """Refuses to list a folder that others may not read."""
+
+    def listdir(self, path):
+        if not os.stat(path).st_mode & stat.S_IROTH:
+            raise PermissionError(13, "Permission denied")
+        return super().listdir(path)
+
+
+class Handler(FTPHandler):
+    unicode_errors = "surrogateescape"
+    delay = 0.0
+    stall_below_root = False
+    lose_sessions = 0
+
+    def on_connect(self):
+        self.number = Counts.change(opened=1)
+        self.lists = 0
+
+    def on_disconnect(self):
+        Counts.change(opened=-1)
+
+    def respond(self, resp, *args, **kwargs):
+        if self.delay:
+            time.sleep(self.delay)
+        return super().respond(resp, *args, **kwargs)
+
+    def ftp_LIST(self, path):
+        self.lists += 1
+        if 2 <= self.number <= self.lose_sessions + 1 and self.lists == 2:
+            Counts.change(lost=1)
+            self.close()
+            return
+        top = os.path.realpath(self.fs.root) == os.path.realpath(path)
+        if self.stall_below_root and not top and os.path.isdir(path):
+            self.respond("150 Here it comes, slowly.")
+            Counts.change(stalled=1)
+            return
+        return super().ftp_LIST(path)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder")
+    parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--sessions")
+    parser.add_argument("--stall-below-root", action="store_true")
+    parser.add_argument("--max-per-address", type=int, default=0)
+    parser.add_argument("--unreadable", action="store_true")
+    parser.add_argument("--lose-sessions", type=int, default=0)
+    args = parser.parse_args()
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(args.folder)
+    Handler.authorizer = authorizer
+    Handler.delay = args.delay / 1000
+    Handler.stall_below_root = args.stall_below_root
+    Handler.lose_sessions = args.lose_sessions
+    if args.unreadable:
+        Handler.abstracted_fs = OthersView
+    Counts.path = args.sessions
+    Counts.change()
+    server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
+    server.max_cons_per_ip = args.max_per_address
+    print(server.socket.getsockname()[1], flush=True)
+    server.serve_forever(timeout=0.1)
+
+
+if __name__ == "__main__":
+    main()
