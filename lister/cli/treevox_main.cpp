@@ -1,6 +1,6 @@
 // treevox: lists an FTP site or a local folder and writes one report of its tree, so that the
-// lister can run headless, scheduled or scripted. The run follows the dialog's: logon, one
-// recursive LIST (or one per folder), the listing parsed into the tree, totals, report.
+// lister can run headless, scheduled or scripted. The listing is the dialog's own run
+// (RunListing: logon, one recursive LIST or one per folder, the tree, totals); then one report.
 //
 // Exit status: 0 done; 1 logon or listing failed (the engine's message on standard error);
 // 2 usage error; 130 stopped by Ctrl-C (the report of what was listed is still written).
@@ -12,8 +12,7 @@
 #include "lister/cli/command_line.h"
 #include "lister/cli/console.h"
 #include "lister/cli/console_services.h"
-#include "lister/ftp/ftp_client.h"
-#include "lister/ftp/listing_file.h"
+#include "lister/ftp/listing_run.h"
 #include "lister/net/socket_api.h"
 #include "lister/report/delivery.h"
 #include "lister/report/gbk_text.h"
@@ -142,40 +141,38 @@ Outcome ListLocal(DirTree& tree, const CommandLine& line, ConsoleServices& servi
     return {kExitFailed, false, std::string("cannot read the folder ").append(line.folder)};
   }
   probe.Close();
-  Outcome outcome;
-  if (!tree.ScanLocal(line.folder, &services)) {
-    outcome = {kExitFailed, false, "out of memory"};
-  }
-  return outcome;
+  if (!tree.ScanLocal(line.folder, &services)) return {kExitFailed, false, "out of memory"};
+  tree.ComputeTotals(tree.Root());
+  return {};
 }
 
 Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
-  std::size_t prefixLength = 0;
-  std::string rootName = RemoteRootName(line, &prefixLength);
-  if (!tree.Init(rootName, prefixLength)) {
-    return {kExitFailed, false, "out of memory"};
-  }
   services.CountShownBytes(true);
-  FtpClient client(services);
-  if (!client.Logon(line.host.c_str(), line.port, line.user.c_str(), line.password.c_str(), "",
-                    line.firewallHost.c_str(), line.firewallUser.c_str(),
-                    line.firewallPassword.c_str(), line.firewallPort, line.firewallType)) {
-    // As in the dialog, a failed (or stopped) logon gives no report.
-    return {kExitFailed, false, client.Message()};
-  }
-  TempFile listing;
-  if (listing.Create()) {
-    client.List(line.path.c_str(), listing.File(), line.passive, line.recursive, &tree);
+  ListingRequest request{.host = line.host,
+                         .port = line.port,
+                         .user = line.user,
+                         .password = line.password,
+                         .account = "",
+                         .remotePath = line.path,
+                         .passive = line.passive,
+                         .recursive = line.recursive,
+                         .firewallHost = line.firewallHost,
+                         .firewallUser = line.firewallUser,
+                         .firewallPassword = line.firewallPassword,
+                         .firewallPort = line.firewallPort,
+                         .firewallLogonType = line.firewallType};
+  ListingResult result = RunListing(request, tree, services, {});
+  switch (result.end) {
+    case ListingEnd::kNoTree:
+      return {kExitFailed, false, "out of memory"};
+    case ListingEnd::kLogonFailed:
+      // As in the dialog, a failed (or stopped) logon gives no report.
+      return {kExitFailed, false, result.closing};
+    case ListingEnd::kListed:
+      break;
   }
   Outcome outcome;
-  outcome.closing = client.Message();
-  client.Quit();
-  if (line.recursive && listing.File()) {
-    ForEachListingLine(listing.File(), [&](std::string_view piece) {
-      tree.ParseLine(piece);
-      services.PumpMessages();
-    });
-  }
+  outcome.closing = result.closing;
   // A listing that ended well leaves the server's closing 2xx reply as the message.
   if (outcome.closing.empty() || outcome.closing[0] != '2') outcome.status = kExitFailed;
   return outcome;
@@ -219,7 +216,6 @@ int main(int argc, char** argv) {
   if (stopped && outcome.closing.empty()) outcome.closing = kTextStopped;
   bool written = true;
   if (outcome.reportable) {
-    tree.ComputeTotals(tree.Root());
     // The report of a stopped run is written in full: Ctrl-C only stopped the listing.
     services.ResetCancel();
     written = Deliver(tree, line, &services, terminalOut);
