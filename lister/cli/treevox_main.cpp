@@ -101,9 +101,9 @@ bool CopyReport(std::FILE* file, std::FILE* target, bool utf8) {
 // Writes the report where the command line says; false when it could not be written.
 bool Deliver(DirTree& tree, const CommandLine& line, RunServices* services, bool terminalOut) {
   bool json = line.report == ReportKind::kJson;
-  bool utf8 =
-      !json && (line.encoding == OutputEncoding::kUtf8 ||
-                (line.encoding == OutputEncoding::kAuto && line.outputPath.empty() && terminalOut));
+  bool utf8 = !json && (line.encoding == OutputEncoding::kUtf8 ||
+                        (line.encoding == OutputEncoding::kAuto && line.outputPath.empty() &&
+                         StreamWantsUtf8(terminalOut)));
   std::FILE* target = stdout;
   if (!line.outputPath.empty()) {
     target = std::fopen(line.outputPath.c_str(), "wb");
@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
   }
   bool terminalOut = line.outputPath.empty() && IsTerminal(stdout);
   bool terminalErr = IsTerminal(stderr);
+  // The failure line takes the encoding that --utf8 or --raw chose, or else the stream's own.
+  bool utf8Err = line.encoding == OutputEncoding::kUtf8 ||
+                 (line.encoding == OutputEncoding::kAuto && StreamWantsUtf8(terminalErr));
   PrepareStandardOutput(terminalOut);
 
   DirTree tree;
@@ -222,11 +225,11 @@ int main(int argc, char** argv) {
   }
   services.EndProgress();
   if (stopped) {
-    ComplainGbk(outcome.closing, terminalErr);
+    ComplainGbk(outcome.closing, utf8Err);
     return kExitStopped;
   }
   if (outcome.status != kExitDone) {
-    ComplainGbk(outcome.closing, terminalErr);
+    ComplainGbk(outcome.closing, utf8Err);
     return outcome.status;
   }
   return written ? kExitDone : kExitFailed;
