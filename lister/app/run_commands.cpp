@@ -5,6 +5,7 @@
 #include "lister/app/main_dialog.h"
 #include "lister/app/message_box.h"
 #include "lister/app/resource.h"
+#include "lister/app/run_trace.h"
 #include "lister/ftp/listing_run.h"
 #include "lister/ftp/root_name.h"
 #include "lister/report/delivery.h"
@@ -38,6 +39,7 @@ void MainDialog::OnConnect() {
     view_.RequestCancel();
     return;
   }
+  RunTrace::Start("click");
   ReadControls();
   view_.ResetCancel();
   SetStatus("Downloading...");
@@ -52,6 +54,7 @@ void MainDialog::OnConnect() {
     SetItemText(IDC_REMOTE_PATH, site_.remotePath);
   }
   busy_ = true;
+  RunView::Busy pacing(view_);
   view_.ClearCancelFlag();
   view_.AppendLog(nullptr);
   view_.AppendLog("Connecting server...");
@@ -74,6 +77,7 @@ void MainDialog::OnConnect() {
   SetStatus("Output finished");
   BringToFront();
   EnableButtons(true, IDC_CONNECT);
+  RunTrace::Mark("closing", "");
   Message(result.closing.c_str());
   busy_ = false;
   view_.ResetCancel();
@@ -86,6 +90,7 @@ void MainDialog::OnTextReport(int id) {
   }
   ReadControls();
   busy_ = true;
+  RunView::Busy pacing(view_);
   EnableButtons(false, 0);
   view_.AppendLog(nullptr);
   SetStatus("Prepare for output...");
@@ -121,6 +126,7 @@ void MainDialog::OnHtml() {
   view_.PumpMessages();
   ReadControls();
   busy_ = true;
+  RunView::Busy pacing(view_);
   EnableButtons(false, 0);
   SetStatus("Prepare for output...");
   auto write = [&] { WriteHtmlReport(tree_, path.c_str(), view_, &view_); };
@@ -143,6 +149,7 @@ void MainDialog::OnLocal() {
   if (!picker.Choose()) return;
   view_.PumpMessages();
   busy_ = true;
+  RunView::Busy pacing(view_);
   view_.ClearCancelFlag();
   view_.AppendLog(nullptr);
   EnableButtons(false, IDC_LOCAL);
