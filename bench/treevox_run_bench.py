@@ -123,7 +123,7 @@ def main():
     trace = os.path.join(root, "trace.txt")
     os.environ["TREEVOX_TRACE"] = gui.winpath(trace)
     app = gui.App()
-    ours, seen, command, theirs, breakdowns = [], [], [], [], []
+    ours, seen, command, theirs, breakdowns, probes = [], [], [], [], [], []
     try:
         gui.connect_to(app, server.port)
         for _ in range(runs):
@@ -144,7 +144,9 @@ def main():
                             f"ftp://anonymous:x@127.0.0.1:{server.port}"], check=True,
                            capture_output=True, timeout=600)
             theirs.append(time.perf_counter() - start)
-        probe = wine_costs(os.path.join(root, "command.txt"), out, os.path.join(root, "probe.txt"))
+            # The bare program's view calls right after each run, under the same load.
+            probes.append(wine_costs(os.path.join(root, "command.txt"), out,
+                                     os.path.join(root, "probe.txt")))
     finally:
         app.end(servers=[server], folders=[root])
     a, c, b = statistics.median(ours), statistics.median(command), statistics.median(theirs)
@@ -160,9 +162,14 @@ def main():
         row = {k: statistics.median(p[name][k] for p in breakdowns) for k in ["wall", *CALLS]}
         print(f"  {name:34} {row['wall']:8.1f} {row['pump']:8.1f} {row['name']:8.1f} "
               f"{row['append']:10.1f} {row['clear']:8.1f} {row['stream']:9.1f}")
-    print("the same view calls in a bare program under the same Wine (ms, count):")
-    for name, (ms, count) in probe.items():
-        print(f"  {name:10} {ms:8.1f} {count:6d}")
+    print("the same view calls in a bare program under the same Wine (medians, ms, count):")
+    for name in probes[0]:
+        ms = statistics.median(p[name][0] for p in probes)
+        print(f"  {name:20} {ms:8.1f} {probes[0][name][1]:6d}")
+    rest = a * 1000 - statistics.median(p["report writing and stream-in"]["stream"]
+                                        for p in breakdowns)
+    print(f"dialog run without its stream-in: {rest / 1000:.2f} s, ratio to treevox.com "
+          f"{rest / 1000 / c:.2f}")
 
 
 if __name__ == "__main__":
