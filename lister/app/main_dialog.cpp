@@ -9,6 +9,7 @@
 #include "lister/app/firewall_dialog.h"
 #include "lister/app/message_box.h"
 #include "lister/app/resource.h"
+#include "lister/app/run_trace.h"
 #include "lister/app/site_dialog.h"
 
 namespace {
@@ -71,6 +72,7 @@ void MainDialog::ReadControls() {
 
 void MainDialog::SetStatus(const char* text) {
   SetItemText(IDC_STATUS, text);
+  RunTrace::Mark("status", text);
 }
 
 void MainDialog::ShowMessageText(const char* text, UINT type) {

@@ -1,22 +1,32 @@
 // The run of a remote listing, the local listing and the report buttons of the main
 // dialog: everything runs on the dialog's thread, kept responsive by the view's
 // PumpMessages and stopped through its cancel state.
-#include <cstdio>
-
 #include "lister/app/folder_picker.h"
 #include "lister/app/main_dialog.h"
 #include "lister/app/message_box.h"
 #include "lister/app/resource.h"
-#include "lister/ftp/ftp_client.h"
-#include "lister/ftp/listing_file.h"
+#include "lister/app/run_trace.h"
+#include "lister/ftp/listing_run.h"
 #include "lister/ftp/root_name.h"
 #include "lister/report/delivery.h"
-#include "lister/report/temp_file.h"
 
 namespace {
 
-// The status line shows progress of the read-back every this many lines.
-constexpr unsigned kLinesPerStatus = 2000;
+ListingRequest ListingRequestOf(const SiteParams& site) {
+  return {.host = site.host,
+          .port = site.port,
+          .user = site.user,
+          .password = site.password,
+          .account = site.account,
+          .remotePath = site.remotePath,
+          .passive = site.passive,
+          .recursive = site.listRecursive,
+          .firewallHost = site.firewallHost,
+          .firewallUser = site.firewallUser,
+          .firewallPassword = site.firewallPassword,
+          .firewallPort = site.firewallPort,
+          .firewallLogonType = site.firewallLogonType};
+}
 
 }  // namespace
 
@@ -29,6 +39,7 @@ void MainDialog::OnConnect() {
     view_.RequestCancel();
     return;
   }
+  RunTrace::Start("click");
   ReadControls();
   view_.ResetCancel();
   SetStatus("Downloading...");
@@ -43,56 +54,21 @@ void MainDialog::OnConnect() {
     SetItemText(IDC_REMOTE_PATH, site_.remotePath);
   }
   busy_ = true;
+  RunView::Busy pacing(view_);
   view_.ClearCancelFlag();
-  std::size_t prefixLength = 0;
-  std::string rootName = RemoteRootName(site_, &prefixLength);
-  tree_.Init(rootName, prefixLength);
   view_.AppendLog(nullptr);
   view_.AppendLog("Connecting server...");
   EnableButtons(false, IDC_CONNECT);
 
-  std::string closing;
-  {
-    FtpClient client(view_);
-    if (!client.Logon(site_.host.c_str(), site_.port, site_.user.c_str(), site_.password.c_str(),
-                      site_.account.c_str(), site_.firewallHost.c_str(), site_.firewallUser.c_str(),
-                      site_.firewallPassword.c_str(), site_.firewallPort,
-                      site_.firewallLogonType)) {
-      EnableButtons(true, IDC_CONNECT);
-      Message(client.Message().c_str());
-      busy_ = false;
-      view_.AppendLog("\r\n连接失败。");
-      return;
-    }
-    view_.PumpMessages();
-    TempFile listing;
-    bool listed = listing.Create();
-    if (listed) {
-      client.List(site_.remotePath.c_str(), listing.File(), site_.passive, site_.listRecursive,
-                  &tree_);
-    }
-    closing = client.Message();
-    client.Quit();
-    if (closing.empty() && view_.IsCancelled()) closing = "该操作被用户中止。";
-
-    if (listed && site_.listRecursive) {
-      view_.AppendLog(nullptr);
-      unsigned pieces = 0;
-      ForEachListingLine(listing.File(), [&](std::string_view line) {
-        tree_.ParseLine(line);
-        if (++pieces % kLinesPerStatus == 0) {
-          char status[48];
-          std::snprintf(status, sizeof status, "%u lines handled", pieces);
-          SetStatus(status);
-        }
-        view_.PumpMessages();
-      });
-    }
-  }  // the listing file is removed here, on every path
-
-  view_.AppendLog(nullptr);
-  SetStatus("Calculate total length...");
-  tree_.ComputeTotals(tree_.Root());
+  ListingResult result = RunListing(ListingRequestOf(site_), tree_, view_,
+                                    [this](const char* text) { SetStatus(text); });
+  if (result.end != ListingEnd::kListed) {
+    EnableButtons(true, IDC_CONNECT);
+    Message(result.closing.c_str());
+    busy_ = false;
+    view_.AppendLog("\r\n连接失败。");
+    return;
+  }
   SetStatus("Prepare for output...");
   TreeReportOptions report{.showFiles = options_.showFilesInTree,
                            .useChineseCharacters = options_.useChineseCharacters,
@@ -101,7 +77,8 @@ void MainDialog::OnConnect() {
   SetStatus("Output finished");
   BringToFront();
   EnableButtons(true, IDC_CONNECT);
-  Message(closing.c_str());
+  RunTrace::Mark("closing", "");
+  Message(result.closing.c_str());
   busy_ = false;
   view_.ResetCancel();
 }
@@ -113,6 +90,7 @@ void MainDialog::OnTextReport(int id) {
   }
   ReadControls();
   busy_ = true;
+  RunView::Busy pacing(view_);
   EnableButtons(false, 0);
   view_.AppendLog(nullptr);
   SetStatus("Prepare for output...");
@@ -148,6 +126,7 @@ void MainDialog::OnHtml() {
   view_.PumpMessages();
   ReadControls();
   busy_ = true;
+  RunView::Busy pacing(view_);
   EnableButtons(false, 0);
   SetStatus("Prepare for output...");
   auto write = [&] { WriteHtmlReport(tree_, path.c_str(), view_, &view_); };
@@ -170,6 +149,7 @@ void MainDialog::OnLocal() {
   if (!picker.Choose()) return;
   view_.PumpMessages();
   busy_ = true;
+  RunView::Busy pacing(view_);
   view_.ClearCancelFlag();
   view_.AppendLog(nullptr);
   EnableButtons(false, IDC_LOCAL);

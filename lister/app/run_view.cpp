@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lister/app/message_box.h"
+#include "lister/app/run_trace.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void RunView::Attach(HWND dialog, HWND view) {
 }
 
 void RunView::Clear() {
+  // Whatever name waits would be replaced at once.
+  namePending_ = false;
   if (SendMessageA(view_, EM_GETLINECOUNT, 0, 0) <= kReplaceAboveLines) {
     SetWindowTextA(view_, "");
     return;
@@ -72,13 +75,22 @@ void RunView::Clear() {
 
 void RunView::AppendLog(const char* text) {
   if (!text) {
-    Clear();
+    {
+      RunTrace::Span span(TraceCall::kClear);
+      Clear();
+    }
+    RunTrace::Mark("clear", "");
     return;
   }
-  CHARRANGE end{-1, -1};
-  SendMessageA(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
-  SendMessageA(view_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  ScrollToEnd();
+  FlushName();
+  {
+    RunTrace::Span span(TraceCall::kAppend);
+    CHARRANGE end{-1, -1};
+    SendMessageA(view_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    SendMessageA(view_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    ScrollToEnd();
+  }
+  RunTrace::Mark("log", text);
 }
 
 void RunView::ScrollToEnd() {
@@ -100,16 +112,39 @@ void RunView::ScrollToEnd() {
 }
 
 void RunView::ShowName(const char* text) {
+  RunTrace::Span span(TraceCall::kShowName);
+  DWORD now = GetTickCount();
+  if (busy_ && now - lastShown_ < kShowEveryMs) {
+    pendingName_ = text ? text : "";
+    namePending_ = true;
+    return;
+  }
+  namePending_ = false;
+  lastShown_ = now;
   SetWindowTextA(view_, text ? text : "");
+}
+
+void RunView::FlushName() {
+  if (!namePending_) return;
+  namePending_ = false;
+  lastShown_ = GetTickCount();
+  SetWindowTextA(view_, pendingName_.c_str());
 }
 
 void RunView::ShowFileText(std::FILE* file) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return;
-  Clear();
+  {
+    RunTrace::Span span(TraceCall::kClear);
+    Clear();
+  }
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(file);
   stream.pfnCallback = ReadFileIntoView;
-  SendMessageA(view_, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+  {
+    RunTrace::Span span(TraceCall::kStreamIn);
+    SendMessageA(view_, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+  }
+  RunTrace::Mark("stream-in", "");
 }
 
 bool RunView::IsCancelled() {
@@ -118,6 +153,13 @@ bool RunView::IsCancelled() {
 }
 
 void RunView::PumpMessages() {
+  DWORD now = GetTickCount();
+  if (busy_) {
+    if (namePending_ && now - lastShown_ >= kShowEveryMs) FlushName();
+    if (now - lastPump_ < kPumpEveryMs) return;
+  }
+  lastPump_ = now;
+  RunTrace::Span span(TraceCall::kPump);
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -153,7 +195,8 @@ void RunView::OpenWithShell(const char* path) {
   ShellExecuteA(dialog_, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::string RunView::Text() const {
+std::string RunView::Text() {
+  FlushName();
   std::string raw;
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&raw);

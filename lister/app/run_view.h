@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "lister/report/report_desk.h"
 #include "lister/tree/run_services.h"
@@ -44,9 +45,32 @@ class RunView : public RunServices, public ReportDesk {
   void OpenWithShell(const char* path) override;
 
   // The view's whole text with every line ended by CR LF.
-  std::string Text() const;
+  std::string Text();
+
+  // While a run, a listing or a report is being made, its loops call PumpMessages after every
+  // line and ShowName after every block or entry: tens of thousands of times. Asking the
+  // message queue and replacing a rich-edit control's text each cost far more than the step
+  // between them (under Wine about 0.1 ms and 20 ms), so meanwhile the view asks the queue at
+  // most every kPumpEveryMs and takes a new name at most every kShowEveryMs, the latest one
+  // always, and before anything else touches the view. Nothing a user can see or do changes.
+  class Busy {
+   public:
+    explicit Busy(RunView& view) : view_(view) { view_.busy_ = true; }
+    ~Busy() {
+      view_.FlushName();
+      view_.busy_ = false;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    RunView& view_;
+  };
+  static constexpr DWORD kPumpEveryMs = 10;
+  static constexpr DWORD kShowEveryMs = 100;
 
  private:
+  void FlushName();
   void ScrollToEnd();
   // Empties the view. A view holding many lines is replaced by a fresh control instead:
   // some rich-edit implementations delete text paragraph by paragraph in quadratic time
@@ -55,6 +79,12 @@ class RunView : public RunServices, public ReportDesk {
 
   HWND dialog_ = nullptr;
   HWND view_ = nullptr;
+  bool busy_ = false;
+  DWORD lastPump_ = 0;
+  DWORD lastShown_ = 0;
+  // The name that ShowName was given last and the view does not show yet.
+  std::string pendingName_;
+  bool namePending_ = false;
   // Written by the dialog thread only, read by the socket threads without a lock.
   std::atomic<bool> cancelFlag_{false};
   HANDLE cancelEvent_ = nullptr;

@@ -21,8 +21,9 @@ const char* const kUsage =
     "  --firewall-type N        0 (none) to 8\n"
     "  --firewall-host H  --firewall-port P  --firewall-user U  --firewall-password W\n"
     "  -o FILE                  write the report to FILE (GBK bytes unless --utf8)\n"
-    "  --utf8 | --raw           standard output in UTF-8 or as raw GBK bytes\n"
-    "                           (default: UTF-8 on a terminal, raw otherwise)\n";
+    "  --utf8 | --raw           standard output in UTF-8 or as raw GBK bytes (default:\n"
+    "                           on Linux the locale's character set, terminal or pipe;\n"
+    "                           on Windows UTF-8 in a console, raw otherwise)\n";
 
 namespace {
 

@@ -25,6 +25,10 @@ bool IsTerminal(std::FILE* file) {
   return _isatty(_fileno(file)) != 0;
 }
 
+bool StreamWantsUtf8(bool terminal) {
+  return terminal;
+}
+
 void PrepareStandardOutput(bool utf8Console) {
   _setmode(_fileno(stdout), _O_BINARY);
   if (utf8Console) SetConsoleOutputCP(CP_UTF8);

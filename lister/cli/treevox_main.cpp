@@ -1,6 +1,6 @@
 // treevox: lists an FTP site or a local folder and writes one report of its tree, so that the
-// lister can run headless, scheduled or scripted. The run follows the dialog's: logon, one
-// recursive LIST (or one per folder), the listing parsed into the tree, totals, report.
+// lister can run headless, scheduled or scripted. The listing is the dialog's own run
+// (RunListing: logon, one recursive LIST or one per folder, the tree, totals); then one report.
 //
 // Exit status: 0 done; 1 logon or listing failed (the engine's message on standard error);
 // 2 usage error; 130 stopped by Ctrl-C (the report of what was listed is still written).
@@ -12,9 +12,7 @@
 #include "lister/cli/command_line.h"
 #include "lister/cli/console.h"
 #include "lister/cli/console_services.h"
-#include "lister/ftp/ftp_client.h"
-#include "lister/ftp/listing_file.h"
-#include "lister/ftp/parallel_walk.h"
+#include "lister/ftp/listing_run.h"
 #include "lister/net/socket_api.h"
 #include "lister/report/delivery.h"
 #include "lister/report/gbk_text.h"
@@ -103,9 +101,9 @@ bool CopyReport(std::FILE* file, std::FILE* target, bool utf8) {
 // Writes the report where the command line says; false when it could not be written.
 bool Deliver(DirTree& tree, const CommandLine& line, RunServices* services, bool terminalOut) {
   bool json = line.report == ReportKind::kJson;
-  bool utf8 =
-      !json && (line.encoding == OutputEncoding::kUtf8 ||
-                (line.encoding == OutputEncoding::kAuto && line.outputPath.empty() && terminalOut));
+  bool utf8 = !json && (line.encoding == OutputEncoding::kUtf8 ||
+                        (line.encoding == OutputEncoding::kAuto && line.outputPath.empty() &&
+                         StreamWantsUtf8(terminalOut)));
   std::FILE* target = stdout;
   if (!line.outputPath.empty()) {
     target = std::fopen(line.outputPath.c_str(), "wb");
@@ -143,70 +141,44 @@ Outcome ListLocal(DirTree& tree, const CommandLine& line, ConsoleServices& servi
     return {kExitFailed, false, std::string("cannot read the folder ").append(line.folder)};
   }
   probe.Close();
-  Outcome outcome;
-  if (!tree.ScanLocal(line.folder, &services)) {
-    outcome = {kExitFailed, false, "out of memory"};
-  }
-  return outcome;
+  if (!tree.ScanLocal(line.folder, &services)) return {kExitFailed, false, "out of memory"};
+  tree.ComputeTotals(tree.Root());
+  return {};
 }
 
-// The folder-by-folder walk over several connections; a refused connection is told at once.
-Outcome ListOverConnections(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
-  ParallelWalkSettings settings;
-  settings.logon = {.host = line.host,
-                    .port = line.port,
-                    .user = line.user,
-                    .password = line.password,
-                    .account = "",
-                    .firewallHost = line.firewallHost,
-                    .firewallUser = line.firewallUser,
-                    .firewallPassword = line.firewallPassword,
-                    .firewallPort = line.firewallPort,
-                    .firewallType = line.firewallType};
-  settings.remotePath = line.path;
-  settings.passive = line.passive;
-  settings.connections = line.connections;
-  settings.notice = [&](const std::string& text) {
-    services.EndProgress();
-    ComplainGbk(text, IsTerminal(stderr));
-  };
-  Outcome outcome;
-  if (WalkFoldersInParallel(settings, services, &tree, &outcome.closing) ==
-      ParallelWalkEnd::kLogonFailed) {
-    return {kExitFailed, false, outcome.closing};
-  }
-  if (outcome.closing.empty() || outcome.closing[0] != '2') outcome.status = kExitFailed;
-  return outcome;
-}
-
-Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& services) {
-  std::size_t prefixLength = 0;
-  std::string rootName = RemoteRootName(line, &prefixLength);
-  if (!tree.Init(rootName, prefixLength)) {
-    return {kExitFailed, false, "out of memory"};
-  }
+Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& services,
+                   bool utf8Err) {
   services.CountShownBytes(true);
-  if (line.connections > 1) return ListOverConnections(tree, line, services);
-  FtpClient client(services);
-  if (!client.Logon(line.host.c_str(), line.port, line.user.c_str(), line.password.c_str(), "",
-                    line.firewallHost.c_str(), line.firewallUser.c_str(),
-                    line.firewallPassword.c_str(), line.firewallPort, line.firewallType)) {
-    // As in the dialog, a failed (or stopped) logon gives no report.
-    return {kExitFailed, false, client.Message()};
-  }
-  TempFile listing;
-  if (listing.Create()) {
-    client.List(line.path.c_str(), listing.File(), line.passive, line.recursive, &tree);
+  ListingRequest request{.host = line.host,
+                         .port = line.port,
+                         .user = line.user,
+                         .password = line.password,
+                         .account = "",
+                         .remotePath = line.path,
+                         .passive = line.passive,
+                         .recursive = line.recursive,
+                         .firewallHost = line.firewallHost,
+                         .firewallUser = line.firewallUser,
+                         .firewallPassword = line.firewallPassword,
+                         .firewallPort = line.firewallPort,
+                         .firewallLogonType = line.firewallType,
+                         .connections = line.connections,
+                         .connectionsNotice = [&](const std::string& text) {
+                           services.EndProgress();
+                           ComplainGbk(text, utf8Err);
+                         }};
+  ListingResult result = RunListing(request, tree, services, {});
+  switch (result.end) {
+    case ListingEnd::kNoTree:
+      return {kExitFailed, false, "out of memory"};
+    case ListingEnd::kLogonFailed:
+      // As in the dialog, a failed (or stopped) logon gives no report.
+      return {kExitFailed, false, result.closing};
+    case ListingEnd::kListed:
+      break;
   }
   Outcome outcome;
-  outcome.closing = client.Message();
-  client.Quit();
-  if (line.recursive && listing.File()) {
-    ForEachListingLine(listing.File(), [&](std::string_view piece) {
-      tree.ParseLine(piece);
-      services.PumpMessages();
-    });
-  }
+  outcome.closing = result.closing;
   // A listing that ended well leaves the server's closing 2xx reply as the message.
   if (outcome.closing.empty() || outcome.closing[0] != '2') outcome.status = kExitFailed;
   return outcome;
@@ -230,6 +202,9 @@ int main(int argc, char** argv) {
   }
   bool terminalOut = line.outputPath.empty() && IsTerminal(stdout);
   bool terminalErr = IsTerminal(stderr);
+  // The failure line takes the encoding that --utf8 or --raw chose, or else the stream's own.
+  bool utf8Err = line.encoding == OutputEncoding::kUtf8 ||
+                 (line.encoding == OutputEncoding::kAuto && StreamWantsUtf8(terminalErr));
   PrepareStandardOutput(terminalOut);
 
   DirTree tree;
@@ -243,25 +218,24 @@ int main(int argc, char** argv) {
       Complain("network start-up failed");
       return kExitFailed;
     }
-    outcome = ListRemote(tree, line, services);
+    outcome = ListRemote(tree, line, services, utf8Err);
     NetCleanup();
   }
   bool stopped = services.IsCancelled();
   if (stopped && outcome.closing.empty()) outcome.closing = kTextStopped;
   bool written = true;
   if (outcome.reportable) {
-    tree.ComputeTotals(tree.Root());
     // The report of a stopped run is written in full: Ctrl-C only stopped the listing.
     services.ResetCancel();
     written = Deliver(tree, line, &services, terminalOut);
   }
   services.EndProgress();
   if (stopped) {
-    ComplainGbk(outcome.closing, terminalErr);
+    ComplainGbk(outcome.closing, utf8Err);
     return kExitStopped;
   }
   if (outcome.status != kExitDone) {
-    ComplainGbk(outcome.closing, terminalErr);
+    ComplainGbk(outcome.closing, utf8Err);
     return outcome.status;
   }
   return written ? kExitDone : kExitFailed;

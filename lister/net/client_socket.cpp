@@ -12,7 +12,7 @@ struct IoStart {
 
 }  // namespace
 
-ClientSocket::ClientSocket(RunServices* services) : services_(services), thread_(this, services) {
+ClientSocket::ClientSocket(SocketWaits* waits) : waits_(waits), thread_(this, waits) {
   int error = NetStartup();
   if (error != 0) std::fprintf(stderr, "WSAStartup failed with error %d\n", error);
   started_ = error == 0;

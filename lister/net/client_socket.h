@@ -14,7 +14,7 @@
 #include "lister/net/socket_api.h"
 #include "lister/net/socket_thread.h"
 
-class RunServices;
+class SocketWaits;
 
 class ClientSocket {
  public:
@@ -24,7 +24,7 @@ class ClientSocket {
   // Most bytes taken from the socket in one receive.
   static constexpr std::size_t kMaxReceiveChunk = 256 * 1024;
 
-  explicit ClientSocket(RunServices* services = nullptr);
+  explicit ClientSocket(SocketWaits* waits = nullptr);
   virtual ~ClientSocket();
   ClientSocket(const ClientSocket&) = delete;
   ClientSocket& operator=(const ClientSocket&) = delete;
@@ -56,14 +56,14 @@ class ClientSocket {
   // Rouses the I/O thread out of its wait, for a line to send or room to receive.
   void Wake();
   SocketHandle Socket() const { return socket_.load(std::memory_order_acquire); }
-  RunServices* Services() const { return services_; }
+  SocketWaits* Waits() const { return waits_; }
   bool StopRequested() const { return stopEvent_.load(std::memory_order_acquire); }
   SocketThread& Thread() { return thread_; }
 
  private:
   class IoThread : public SocketThread {
    public:
-    IoThread(ClientSocket* owner, RunServices* services) : SocketThread(services), owner_(owner) {}
+    IoThread(ClientSocket* owner, SocketWaits* waits) : SocketThread(waits), owner_(owner) {}
 
    protected:
     void OnStop() override { owner_->Wake(); }
@@ -78,7 +78,7 @@ class ClientSocket {
   bool IsClosed(SocketHandle socket);
   void ReleaseWake();
 
-  RunServices* services_;
+  SocketWaits* waits_;
   IoThread thread_;
   std::atomic<SocketHandle> socket_{kInvalidSocket};
   std::atomic<SocketHandle> wake_{kInvalidSocket};

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "lister/tree/run_services.h"
+#include "lister/net/socket_waits.h"
 
-LineSocket::LineSocket(RunServices* services) : ClientSocket(services) {
+LineSocket::LineSocket(SocketWaits* waits) : ClientSocket(waits) {
   // Readers waiting for bytes learn at once that the connection has ended.
   Thread().SetDoneNotice([this] {
     std::lock_guard<std::mutex> hold(lock_);
@@ -21,21 +21,21 @@ LineSocket::~LineSocket() {
   Close();
 }
 
-bool LineSocket::ServicesCancelled() {
-  return Services() != nullptr && Services()->IsCancelled();
+bool LineSocket::WaitsCancelled() {
+  return Waits() != nullptr && Waits()->IsCancelled();
 }
 
 bool LineSocket::IsCancelled() {
-  return StopRequested() || ServicesCancelled();
+  return StopRequested() || WaitsCancelled();
 }
 
 template <typename Ready>
 void LineSocket::WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready) {
   changed_.wait_for(hold, std::chrono::milliseconds(SocketThread::kPollMs),
                     [&] { return ready() || !IsConnected(); });
-  if (Services() != nullptr) {
+  if (Waits() != nullptr) {
     hold.unlock();
-    Services()->PumpMessages();
+    Waits()->PumpMessages();
     hold.lock();
   }
 }

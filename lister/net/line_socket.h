@@ -32,7 +32,7 @@ class LineSocket : public ClientSocket {
   // Pieces in which ReadReplyLine reads a line.
   static constexpr int kReplyPiece = 10240;
 
-  explicit LineSocket(RunServices* services = nullptr);
+  explicit LineSocket(SocketWaits* waits = nullptr);
   ~LineSocket() override;
 
   // Posts the line and waits until the I/O thread has sent it, the connection has ended or
@@ -66,7 +66,7 @@ class LineSocket : public ClientSocket {
   // the dialog's messages.
   template <typename Ready>
   void WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready);
-  bool ServicesCancelled();
+  bool WaitsCancelled();
   std::size_t Buffered() const { return received_.size() - head_; }
   void Consume(std::size_t count);
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 
-ListenSocket::ListenSocket(RunServices* services) : thread_(this, services) {
+ListenSocket::ListenSocket(SocketWaits* waits) : thread_(this, waits) {
   int error = NetStartup();
   if (error != 0) std::fprintf(stderr, "WSAStartup failed with error %d\n", error);
   started_ = error == 0;

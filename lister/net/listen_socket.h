@@ -15,11 +15,11 @@
 #include "lister/net/socket_api.h"
 #include "lister/net/socket_thread.h"
 
-class RunServices;
+class SocketWaits;
 
 class ListenSocket {
  public:
-  explicit ListenSocket(RunServices* services = nullptr);
+  explicit ListenSocket(SocketWaits* waits = nullptr);
   ~ListenSocket();
   ListenSocket(const ListenSocket&) = delete;
   ListenSocket& operator=(const ListenSocket&) = delete;
@@ -38,8 +38,7 @@ class ListenSocket {
  private:
   class AcceptThread : public SocketThread {
    public:
-    AcceptThread(ListenSocket* owner, RunServices* services)
-        : SocketThread(services), owner_(owner) {}
+    AcceptThread(ListenSocket* owner, SocketWaits* waits) : SocketThread(waits), owner_(owner) {}
 
    protected:
     void OnStop() override { SignalWake(owner_->wake_.load()); }

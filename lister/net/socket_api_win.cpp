@@ -1,17 +1,7 @@
-// Winsock behind socket_api.h.
+// Winsock behind socket_api.h: the calls that differ from BSD sockets' (the shared ones are in
+// socket_api_bsd.cpp).
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include "lister/net/socket_api.h"
-
-namespace {
-
-SOCKET Sock(SocketHandle socket) {
-  return static_cast<SOCKET>(socket);
-}
-
-}  // namespace
+#include "lister/net/socket_system.h"
 
 int NetStartup() {
   WSADATA data;
@@ -46,76 +36,26 @@ SocketHandle OpenWakeHandle() {
 }
 
 void SignalWake(SocketHandle wake) {
-  ::send(Sock(wake), "w", 1, 0);
+  ::send(Native(wake), "w", 1, 0);
 }
 
 void DrainWake(SocketHandle wake) {
   char drain[64];
-  while (::recv(Sock(wake), drain, sizeof drain, 0) > 0) {
+  while (::recv(Native(wake), drain, sizeof drain, 0) > 0) {
   }
 }
 
 void CloseWakeHandle(SocketHandle wake) {
-  if (wake != kInvalidSocket) ::closesocket(Sock(wake));
+  if (wake != kInvalidSocket) ::closesocket(Native(wake));
 }
 
 void CloseSocketHandle(SocketHandle socket) {
-  if (socket != kInvalidSocket) ::closesocket(Sock(socket));
-}
-
-void ShutdownSocket(SocketHandle socket) {
-  ::shutdown(Sock(socket), SD_BOTH);
-}
-
-bool ResolveIPv4(const char* host, std::uint32_t* address) {
-  in_addr dotted{};
-  if (::inet_pton(AF_INET, host, &dotted) == 1) {
-    *address = dotted.s_addr;
-    return true;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-  ::freeaddrinfo(found);
-  return true;
-}
-
-bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port) {
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_addr.s_addr = address;
-  peer.sin_port = htons(port);
-  return ::connect(Sock(socket), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0;
-}
-
-bool BindAndListen(SocketHandle socket, std::uint16_t port) {
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  local.sin_port = htons(port);
-  return ::bind(Sock(socket), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-         ::listen(Sock(socket), SOMAXCONN) == 0;
+  if (socket != kInvalidSocket) ::closesocket(Native(socket));
 }
 
 SocketHandle AcceptConnection(SocketHandle socket) {
-  SOCKET accepted = ::accept(Sock(socket), nullptr, nullptr);
+  SOCKET accepted = ::accept(Native(socket), nullptr, nullptr);
   return accepted == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(accepted);
-}
-
-bool LocalEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uint16_t* port) {
-  sockaddr_in local{};
-  int length = sizeof local;
-  if (::getsockname(Sock(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-    return false;
-  }
-  if (dotted != nullptr && ::inet_ntop(AF_INET, &local.sin_addr, dotted, room) == nullptr) {
-    return false;
-  }
-  if (port != nullptr) *port = ntohs(local.sin_port);
-  return true;
 }
 
 void ApplyTimeout(SocketHandle socket, std::uint32_t timeoutMs) {
@@ -123,18 +63,10 @@ void ApplyTimeout(SocketHandle socket, std::uint32_t timeoutMs) {
   DWORD time = timeoutMs;
   BOOL on = TRUE;
   const char* value = reinterpret_cast<const char*>(&time);
-  if (::setsockopt(Sock(socket), SOL_SOCKET, SO_RCVTIMEO, value, sizeof time) != 0) return;
-  if (::setsockopt(Sock(socket), SOL_SOCKET, SO_SNDTIMEO, value, sizeof time) != 0) return;
-  ::setsockopt(Sock(socket), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
+  if (::setsockopt(Native(socket), SOL_SOCKET, SO_RCVTIMEO, value, sizeof time) != 0) return;
+  if (::setsockopt(Native(socket), SOL_SOCKET, SO_SNDTIMEO, value, sizeof time) != 0) return;
+  ::setsockopt(Native(socket), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
                sizeof on);
-}
-
-void SetLingerSeconds(SocketHandle socket, int seconds) {
-  linger value{};
-  value.l_onoff = 1;
-  value.l_linger = static_cast<u_short>(seconds);
-  ::setsockopt(Sock(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&value),
-               sizeof value);
 }
 
 bool WaitReadable(SocketHandle first, SocketHandle second, int timeoutMs, bool* firstReady,
@@ -144,12 +76,12 @@ bool WaitReadable(SocketHandle first, SocketHandle second, int timeoutMs, bool* 
   FD_ZERO(&readable);
   FD_ZERO(&failed);
   if (first != kInvalidSocket) {
-    FD_SET(Sock(first), &readable);
-    FD_SET(Sock(first), &failed);
+    FD_SET(Native(first), &readable);
+    FD_SET(Native(first), &failed);
   }
   if (second != kInvalidSocket) {
-    FD_SET(Sock(second), &readable);
-    FD_SET(Sock(second), &failed);
+    FD_SET(Native(second), &readable);
+    FD_SET(Native(second), &failed);
   }
   timeval time{};
   time.tv_sec = timeoutMs / 1000;
@@ -158,17 +90,17 @@ bool WaitReadable(SocketHandle first, SocketHandle second, int timeoutMs, bool* 
   *secondReady = false;
   if (::select(0, &readable, nullptr, &failed, &time) == SOCKET_ERROR) return false;
   if (first != kInvalidSocket) {
-    *firstReady = FD_ISSET(Sock(first), &readable) || FD_ISSET(Sock(first), &failed);
+    *firstReady = FD_ISSET(Native(first), &readable) || FD_ISSET(Native(first), &failed);
   }
   if (second != kInvalidSocket) {
-    *secondReady = FD_ISSET(Sock(second), &readable) || FD_ISSET(Sock(second), &failed);
+    *secondReady = FD_ISSET(Native(second), &readable) || FD_ISSET(Native(second), &failed);
   }
   return true;
 }
 
 bool BytesWaiting(SocketHandle socket, std::size_t* count) {
   u_long waiting = 0;
-  if (::ioctlsocket(Sock(socket), FIONREAD, &waiting) != 0) {
+  if (::ioctlsocket(Native(socket), FIONREAD, &waiting) != 0) {
     return WSAGetLastError() == WSAEWOULDBLOCK && (*count = 0, true);
   }
   *count = waiting;
@@ -176,16 +108,16 @@ bool BytesWaiting(SocketHandle socket, std::size_t* count) {
 }
 
 int ReceiveBytes(SocketHandle socket, char* buffer, int size) {
-  return ::recv(Sock(socket), buffer, size, 0);
+  return ::recv(Native(socket), buffer, size, 0);
 }
 
 int PeekByte(SocketHandle socket) {
   char byte;
-  return ::recv(Sock(socket), &byte, 1, MSG_PEEK);
+  return ::recv(Native(socket), &byte, 1, MSG_PEEK);
 }
 
 int SendBytes(SocketHandle socket, const char* data, int size) {
-  return ::send(Sock(socket), data, size, 0);
+  return ::send(Native(socket), data, size, 0);
 }
 
 int SendBytesNow(SocketHandle socket, const char* data, int size) {
@@ -193,12 +125,12 @@ int SendBytesNow(SocketHandle socket, const char* data, int size) {
   // room for at least a small write such as one command line.
   fd_set writable;
   FD_ZERO(&writable);
-  FD_SET(Sock(socket), &writable);
+  FD_SET(Native(socket), &writable);
   timeval none{};
   int ready = ::select(0, nullptr, &writable, nullptr, &none);
   if (ready == SOCKET_ERROR) return -1;
   if (ready == 0) return 0;
-  return ::send(Sock(socket), data, size, 0);
+  return ::send(Native(socket), data, size, 0);
 }
 
 bool LastErrorIsTransient() {

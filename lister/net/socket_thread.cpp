@@ -4,7 +4,7 @@
 // that the GBK execution character set cannot encode.
 #include <condition_variable>
 
-#include "lister/tree/run_services.h"
+#include "lister/net/socket_waits.h"
 
 SocketThread::~SocketThread() {
   StopAndWait(false);
@@ -52,9 +52,9 @@ void SocketThread::StopAndWait(bool pump) {
   OnStop();
   std::unique_lock<std::mutex> hold(mutex_);
   while (running_.load(std::memory_order_acquire)) {
-    if (pump && services_ != nullptr) {
+    if (pump && waits_ != nullptr) {
       hold.unlock();
-      services_->PumpMessages();
+      waits_->PumpMessages();
       hold.lock();
     }
     done_.wait_for(hold, std::chrono::milliseconds(kPollMs),

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-class RunServices;
+class SocketWaits;
 
 class SocketThread {
  public:
@@ -20,7 +20,7 @@ class SocketThread {
   // cancel: a cancel then takes effect well within a tenth of a second.
   static constexpr int kPollMs = 50;
 
-  explicit SocketThread(RunServices* services = nullptr) : services_(services) {}
+  explicit SocketThread(SocketWaits* waits = nullptr) : waits_(waits) {}
   virtual ~SocketThread();
   SocketThread(const SocketThread&) = delete;
   SocketThread& operator=(const SocketThread&) = delete;
@@ -47,7 +47,7 @@ class SocketThread {
  private:
   void StopAndWait(bool pump);
 
-  RunServices* services_;
+  SocketWaits* waits_;
   Procedure procedure_ = nullptr;
   void* data_ = nullptr;
   std::thread thread_;

@@ -5,20 +5,17 @@
 
 #include <cstdio>
 
-class RunServices {
- public:
-  virtual ~RunServices() = default;
+#include "lister/net/socket_waits.h"
 
+class RunServices : public SocketWaits {
+ public:
   // Appends text at the end of the view (a null text empties it). Progress lines start "\r\n".
   virtual void AppendLog(const char* text) = 0;
   // Replaces the whole view with text (null gives an empty view).
   virtual void ShowName(const char* text) = 0;
   // Replaces the whole view with the bytes of an open file, read from its start.
   virtual void ShowFileText(std::FILE* file) = 0;
-  // True once a stop was asked for; safe to call from any thread and never blocks.
-  virtual bool IsCancelled() = 0;
-  // Handles whatever waits for the caller's thread and returns at once when nothing does.
-  virtual void PumpMessages() = 0;
+  // IsCancelled and PumpMessages come from SocketWaits: the socket layer's waits use them.
   virtual void RequestCancel() = 0;
   virtual void ResetCancel() = 0;
 };

@@ -611,11 +611,12 @@ def local_listing():
                                  "file://" + winpath(pub))
         same_text(app.view(), expected, "local listing")
 
-        # A scan stopped early still reports what it found.
+        # A scan stopped early still reports what it found. The folder is big enough that the
+        # scan is still running when the stop button has been seen and pressed.
         many = os.path.join(folder, "many")
-        for d in range(20):
+        for d in range(100):
             os.makedirs(os.path.join(many, f"d{d:02d}"))
-            for i in range(200):
+            for i in range(1000):
                 open(os.path.join(many, f"d{d:02d}", f"file{i:04d}.txt"), "wb").close()
         app.click(LOCAL)
         choose_folder(app, winpath(many))
@@ -626,7 +627,7 @@ def local_listing():
         check(view.startswith(("file://" + winpath(many)).encode()), "no report after the stop")
         listed = view.count(b".txt")
         print("files reported after the stop:", listed)
-        check(listed < 4000, "the scan did not stop")
+        check(listed < 100000, "the scan did not stop")
     finally:
         app.end(folders=[folder])
 

@@ -231,7 +231,7 @@ class Connections(unittest.TestCase):
         try:
             process = subprocess.Popen(
                 command("ftp://127.0.0.1:%d/" % server.port, "--per-folder", "--report",
-                        "json", "--connections", "4"),
+                        "json", "--raw", "--connections", "4"),
                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             # Every connection hangs in a LIST below the top: nothing more can arrive.
             wait_until(lambda: server.figures()[2] == 4, "four hanging listings")

@@ -145,7 +145,7 @@ class TreevoxCommand(unittest.TestCase):
         for show_files in (True, False):
             extra = [] if show_files else ["--no-files"]
             for target in (["--local", self.top], [self.url()]):
-                result = run(*target, "--report", "list", *extra)
+                result = run(*target, "--report", "list", "--raw", *extra)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, expected_list(show_files), target)
 
@@ -174,6 +174,48 @@ class TreevoxCommand(unittest.TestCase):
         # A3 A0, the blank connector, reads as an ideographic space (GBK A1 A1) in UTF-8.
         expected = raw.stdout.replace(b"\xa3\xa0", b"\xa1\xa1").decode("gbk").encode("utf-8")
         self.assertEqual(utf8.stdout, expected)
+
+    def test_standard_output_follows_the_locale_pipe_or_file(self):
+        # The report of a folder holding a GBK-named folder, as the dialog writes it.
+        gbk_report = run("--local", self.top, "-o", os.path.join(self.work, "dialog.txt"))
+        self.assertEqual(gbk_report.returncode, 0, gbk_report.stderr)
+        with open(os.path.join(self.work, "dialog.txt"), "rb") as f:
+            gbk_bytes = f.read()
+        self.assertIn(gbk("中文目录"), gbk_bytes)
+        utf8_bytes = gbk_bytes.replace(b"\xa3\xa0", b"\xa1\xa1").decode("gbk").encode("utf-8")
+        self.assertIn("中文目录".encode("utf-8"), utf8_bytes)
+        redirected = os.path.join(self.work, "redirected.txt")
+        # (locale, extra options, how standard output is taken, expected bytes)
+        cases = [
+            ("zh_CN.UTF-8", [], "pipe", utf8_bytes),
+            ("zh_CN.UTF-8", [], "file", utf8_bytes),
+            ("C.UTF-8", [], "pipe", utf8_bytes),
+            ("zh_CN.UTF-8", ["--raw"], "pipe", gbk_bytes),
+            ("zh_CN.UTF-8", ["--raw"], "file", gbk_bytes),
+            ("zh_CN.UTF-8", ["--utf8"], "file", utf8_bytes),
+        ]
+        for locale, extra, taken, expected in cases:
+            env = dict(os.environ, LC_ALL=locale, LANG=locale)
+            what = (locale, extra, taken)
+            if taken == "pipe":
+                result = run("--local", self.top, *extra, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, expected, what)
+                continue
+            with open(redirected, "wb") as out:
+                code = subprocess.run([TREEVOX, "--local", self.top, *extra], stdout=out,
+                                      stderr=subprocess.PIPE, env=env, timeout=60).returncode
+            self.assertEqual(code, 0, what)
+            with open(redirected, "rb") as f:
+                self.assertEqual(f.read(), expected, what)
+        # -o FILE keeps the dialog's bytes whatever the locale, and takes --utf8.
+        for extra, expected in (([], gbk_bytes), (["--utf8"], utf8_bytes)):
+            target = os.path.join(self.work, "o.txt")
+            env = dict(os.environ, LC_ALL="zh_CN.UTF-8")
+            result = run("--local", self.top, "-o", target, *extra, env=env)
+            self.assertEqual((result.returncode, result.stdout), (0, b""), result.stderr)
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(), expected, extra)
 
     def test_exit_codes_and_messages(self):
         result = run("ftp://nobody:wrong@127.0.0.1:%d/" % self.server.port)

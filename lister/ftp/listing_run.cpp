@@ -1,0 +1,103 @@
+#include "lister/ftp/listing_run.h"
+
+#include <cstdio>
+
+#include "lister/ftp/ftp_client.h"
+#include "lister/ftp/listing_file.h"
+#include "lister/ftp/parallel_walk.h"
+#include "lister/ftp/root_name.h"
+#include "lister/report/temp_file.h"
+#include "lister/tree/dir_tree.h"
+#include "lister/tree/run_services.h"
+
+namespace {
+
+// The status line shows the read-back's progress every this many lines.
+constexpr unsigned kLinesPerStatus = 2000;
+
+constexpr const char* kTextStopped = "该操作被用户中止。";
+
+void ShowStatus(const ListingStatus& status, const char* text) {
+  if (status) status(text);
+}
+
+// Reads a recursive listing back into the tree, line by line.
+void ReadBack(std::FILE* listing, DirTree& tree, RunServices& services,
+              const ListingStatus& status) {
+  services.AppendLog(nullptr);
+  unsigned lines = 0;
+  ForEachListingLine(listing, [&](std::string_view line) {
+    tree.ParseLine(line);
+    if (++lines % kLinesPerStatus == 0) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%u lines handled", lines);
+      ShowStatus(status, text);
+    }
+    services.PumpMessages();
+  });
+}
+
+// The folder-by-folder walk over several connections; false when its first logon failed.
+bool WalkOverConnections(const ListingRequest& request, DirTree& tree, RunServices& services,
+                         std::string* closing) {
+  ParallelWalkSettings walk;
+  walk.logon = {.host = request.host,
+                .port = request.port,
+                .user = request.user,
+                .password = request.password,
+                .account = request.account,
+                .firewallHost = request.firewallHost,
+                .firewallUser = request.firewallUser,
+                .firewallPassword = request.firewallPassword,
+                .firewallPort = request.firewallPort,
+                .firewallType = request.firewallLogonType};
+  walk.remotePath = request.remotePath;
+  walk.passive = request.passive;
+  walk.connections = request.connections;
+  walk.notice = request.connectionsNotice;
+  return WalkFoldersInParallel(walk, services, &tree, closing) != ParallelWalkEnd::kLogonFailed;
+}
+
+}  // namespace
+
+ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServices& services,
+                         const ListingStatus& status) {
+  ListingResult result;
+  std::size_t prefixLength = 0;
+  std::string rootName = FtpRootName(request.host, request.port, request.remotePath, &prefixLength);
+  if (!tree.Init(rootName, prefixLength)) return result;
+  if (!request.recursive && request.connections > 1) {
+    if (!WalkOverConnections(request, tree, services, &result.closing)) {
+      result.end = ListingEnd::kLogonFailed;
+      return result;
+    }
+    result.end = ListingEnd::kListed;
+    if (result.closing.empty() && services.IsCancelled()) result.closing = kTextStopped;
+  } else {
+    FtpClient client(services);
+    if (!client.Logon(
+            request.host.c_str(), request.port, request.user.c_str(), request.password.c_str(),
+            request.account.c_str(), request.firewallHost.c_str(), request.firewallUser.c_str(),
+            request.firewallPassword.c_str(), request.firewallPort, request.firewallLogonType)) {
+      result.end = ListingEnd::kLogonFailed;
+      result.closing = client.Message();
+      return result;
+    }
+    services.PumpMessages();
+    TempFile listing;
+    bool opened = listing.Create();
+    if (opened) {
+      client.List(request.remotePath.c_str(), listing.File(), request.passive, request.recursive,
+                  &tree);
+    }
+    result.end = ListingEnd::kListed;
+    result.closing = client.Message();
+    client.Quit();
+    if (result.closing.empty() && services.IsCancelled()) result.closing = kTextStopped;
+    if (opened && request.recursive) ReadBack(listing.File(), tree, services, status);
+  }  // the listing file is removed here, on every path
+  services.AppendLog(nullptr);
+  ShowStatus(status, "Calculate total length...");
+  tree.ComputeTotals(tree.Root());
+  return result;
+}
