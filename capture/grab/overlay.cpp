@@ -30,9 +30,59 @@ struct OverlayState {
   bool boxShown;
   RECT box;
   char boxText[32];
+  HFONT shownFont;   // the font of the read-out shown
+  HFONT scaledFont;  // the message font scaled for a monitor of another scale, or null
+  UINT scaledFontDpi;
 };
 
 OverlayState overlay;
+
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+// The dots per inch of the monitor at `at`, where the system can tell them per monitor (from
+// Windows 8.1 on); otherwise, and on a failure, the system's.
+UINT MonitorDpi(POINT at, UINT systemDpi) {
+  static const auto getDpi = [] {
+    HMODULE shcore = LoadLibraryA("shcore.dll");
+    return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0;
+  UINT y = 0;
+  if (!getDpi ||
+      FAILED(getDpi(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), kEffectiveDpi, &x, &y)) ||
+      y == 0) {
+    return systemDpi;
+  }
+  return y;
+}
+
+void ReleaseScaledFont() {
+  if (overlay.scaledFont) DeleteObject(overlay.scaledFont);
+  overlay.scaledFont = nullptr;
+  overlay.scaledFontDpi = 0;
+}
+
+// The program's message font is made for the system's dots per inch; on a monitor of another
+// scale the read-out gets a copy of it scaled to that monitor.
+HFONT BoxFontAt(HDC dc, POINT at) {
+  const UINT systemDpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSY));
+  const UINT dpi = MonitorDpi(at, systemDpi);
+  if (dpi == systemDpi || systemDpi == 0) return capture.options.font;
+  if (overlay.scaledFont && overlay.scaledFontDpi == dpi) return overlay.scaledFont;
+  LOGFONTA font{};
+  if (!GetObjectA(capture.options.font, sizeof font, &font)) return capture.options.font;
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  font.lfWidth = MulDiv(font.lfWidth, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  HFONT scaled = CreateFontIndirectA(&font);
+  if (!scaled) return capture.options.font;
+  ReleaseScaledFont();
+  overlay.scaledFont = scaled;
+  overlay.scaledFontDpi = dpi;
+  return scaled;
+}
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -64,7 +114,7 @@ void DrawBox(HDC dc) {
   RECT box = overlay.box;
   FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
-  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
+  HGDIOBJ oldFont = SelectObject(dc, overlay.shownFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   DrawTextA(dc, overlay.boxText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -144,7 +194,8 @@ void ShowBoxFor(HWND window, const RECT& r, POINT pointer) {
   std::snprintf(overlay.boxText, sizeof overlay.boxText, "%ld x %ld", r.right - r.left + 1L,
                 r.bottom - r.top + 1L);
   HDC dc = GetDC(window);
-  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
+  overlay.shownFont = BoxFontAt(dc, pointer);
+  HGDIOBJ oldFont = SelectObject(dc, overlay.shownFont);
   RECT text{};
   DrawTextA(dc, overlay.boxText, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
@@ -153,9 +204,8 @@ void ShowBoxFor(HWND window, const RECT& r, POINT pointer) {
   int32_t h = text.bottom - text.top + 8;
   int32_t dx = overlay.anchorRect.right - overlay.anchorRect.left;
   int32_t dy = overlay.anchorRect.bottom - overlay.anchorRect.top;
-  const ScreenRect& monitor =
-      capture
-          .monitors[NearestMonitor(capture.monitors, capture.monitorCount, pointer.x, pointer.y)];
+  const int32_t on = NearestMonitor(capture.monitors, capture.monitorCount, pointer.x, pointer.y);
+  const ScreenRect& monitor = capture.monitors[on];
   ReadoutPlace at = PlaceReadoutOnMonitor(r.left, r.top, r.right, r.bottom, monitor, w, h, dx, dy);
   overlay.box = {at.x, at.y, at.x + w, at.y + h};
   overlay.boxShown = true;
@@ -366,6 +416,7 @@ LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DESTROY:
       ReleaseCapture();
+      ReleaseScaledFont();
       OverlayClosed();
       return 0;
     default:
