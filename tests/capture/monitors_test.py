@@ -4,6 +4,7 @@ picture is compared with the display's own grab where a monitor shows it; the ar
 belongs to no monitor is left unchecked.
 usage: monitors_test.py CASE"""
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -46,11 +47,18 @@ class Bench:
         self.monitors, self.stop_display = bench.start_two_monitors(state, layout)
         self.helpers = []
         try:
+            # Without a virtual desktop Wine's desktop process ends with the last window, and
+            # the program that starts it again would keep that caller's pipe open: the swatch,
+            # its output in a file, keeps it for the whole case, and is awaited on the X side.
+            with open(os.path.join(state, "swatch.out"), "w") as out:
+                self.helpers.append(bench.start(SWATCH, stdout=out, stderr=out))
+            bench.wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "colour swatch"],
+                                                    capture_output=True).returncode == 0, "the colour swatch")
+            self.swatch = wait_top(cls=SWATCH_CLASS)
             found = [tuple(map(int, line.split())) for line in bench.wintool("monitors")[1].splitlines()]
             expected = [(*r, int(i == 0)) for i, r in enumerate(self.monitors.rects())]
             if sorted(found) != sorted(expected):
                 raise RuntimeError(f"Wine sees the monitors {found}, not {expected}")
-            self.swatch = self.start_helper(SWATCH, cls=SWATCH_CLASS)
             self.move(self.swatch, *swatch_at)
             bench.FOCUS_WINDOW = "colour swatch"
         except BaseException:
@@ -103,11 +111,36 @@ class Bench:
         check(where is None, f"{what}: pixels differ within {where} of the picture")
 
     def drag(self, x1, y1, x2, y2):
-        """A real drag between two screen points."""
-        bench.drag(*self.monitors.root(x1, y1), *self.monitors.root(x2, y2))
+        """A real drag between two screen points, by way of their middle."""
+        self.point(x1, y1)
+        bench.xdotool("mousedown", "1")
+        self.point((x1 + x2) // 2, (y1 + y2) // 2)
+        self.point(x2, y2)
+        bench.xdotool("mouseup", "1")
 
     def point(self, x, y):
-        bench.xdotool("mousemove", "--sync", *map(str, self.monitors.root(x, y)))
+        """Moves the pointer to a screen point. From a Wine window on the second monitor a
+        jump onto the primary can stop short of the target, at the second monitor's width;
+        from the primary's bottom-left corner it gets there."""
+        target = self.monitors.root(x, y)
+
+        def there():
+            out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                                 text=True).stdout
+            at = dict(line.split("=", 1) for line in out.split())
+            return (int(at["X"]), int(at["Y"])) == target
+        bench.xdotool("mousemove", *map(str, target))
+        if not there():
+            w, h, _, _ = self.monitors.layout[0]
+            bench.xdotool("mousemove", "--sync", *map(str, self.monitors.root(1, h - 2)))
+            bench.xdotool("mousemove", *map(str, target))
+        bench.wait_until(there, f"the pointer at {x}, {y}", 10, 0.1)
+
+    def park(self):
+        """Puts the pointer on the primary's bottom-left corner. With the selection open,
+        Xephyr's pointer does not always get from the second monitor onto the primary; from
+        the primary it goes anywhere."""
+        self.point(1, self.monitors.layout[0][1] - 2)
 
     def stop(self):
         for proc in self.helpers:
@@ -134,6 +167,7 @@ def rectangle_captures(name, layout, swatch_at, rectangles):
     try:
         s.start("-m")
         for n, (x1, y1, x2, y2, monitor) in enumerate(rectangles, 1):
+            b.park()
             bench.key("Print")
             overlay()
             b.drag(x1, y1, x2, y2)
@@ -156,10 +190,11 @@ def rectangle_second():
 
 
 def rectangle_spanning():
-    """Rectangles over both monitors, one reaching into the area of no monitor below the
-    second: the resolution follows the monitor under the centre."""
+    """Rectangles over both monitors, one holding part of the area of no monitor below the
+    second (the pointer cannot go there: it is dragged from the primary to the second
+    monitor): the resolution follows the monitor under the centre."""
     rectangle_captures("spanning", RIGHT, (600, 100),
-                       [(800, 150, 1200, 550, 0), (900, 300, 1400, 700, 1), (500, 120, 1300, 500, 0)])
+                       [(800, 150, 1200, 550, 0), (900, 700, 1400, 300, 1), (500, 120, 1300, 500, 0)])
 
 
 def rectangle_left_of_zero():
@@ -171,10 +206,11 @@ def rectangle_left_of_zero():
 
 def whole_screen_each():
     """Whole-screen captures with the pointer on each monitor take that monitor, at its
-    size and resolution; with the pointer on no monitor, the primary."""
+    size and resolution. (X keeps the pointer on the monitors, so the fall-back to the
+    primary for a pointer on none is left to the rule's own test.)"""
     for layout, swatch_at, points in [
-            (RIGHT, (600, 100), [((500, 400), 0), ((1400, 300), 1), ((1400, 700), 0)]),
-            (LEFT, (-500, 150), [((-400, 400), 1), ((100, 100), 0), ((-400, 50), 0)])]:
+            (RIGHT, (600, 100), [((500, 400), 0), ((1400, 300), 1), ((1030, 10), 1)]),
+            (LEFT, (-500, 150), [((-400, 400), 1), ((100, 100), 0), ((-1, 699), 1)])]:
         name = "whole_right" if layout is RIGHT else "whole_left"
         b = Bench(name, layout, swatch_at)
         s = Scrivel(name, CaptureMode=2, DefaultAction=5, MonitorSize=MONITOR_ROW)

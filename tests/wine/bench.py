@@ -162,7 +162,9 @@ def start_two_monitors(state, layout):
     host = _display_from(state, "host", ["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-ac"])
     screens = []
     for w, h, x, y in layout:
-        screens += ["-origin", f"{x},{y}", "-screen", f"{w}x{h}x24"]
+        # Each screen's window sits on the host where the screen sits on the root: where they
+        # overlapped, the host would hand Xephyr pointer motion in the wrong screen's window.
+        screens += ["-origin", f"{x},{y}", "-screen", f"{w}x{h}+{x}+{y}x24"]
     display = _display_from(state, "xephyr", ["Xephyr", *screens, "+xinerama", "-ac", "-nolisten", "tcp",
                                               "-no-host-grab"], env=dict(os.environ, DISPLAY=host))
     with open(os.path.join(state, "prefix.out"), "w") as out:
@@ -170,15 +172,17 @@ def start_two_monitors(state, layout):
     base = os.environ.get("SCV_WINEPREFIX") or os.path.expanduser("~/.cache/scrivel-treevox/wine64")
     prefix = os.path.join(state, "prefix")
     _prefix_without_desktop(base, prefix)
+    before = {name: os.environ.get(name) for name in ("DISPLAY", "SCV_WINEPREFIX")}
     os.environ["DISPLAY"] = display
     os.environ["SCV_WINEPREFIX"] = prefix
     wineserver = "/usr/lib/wine/wineserver64"
     env = dict(os.environ, WINEPREFIX=prefix)
     subprocess.run([wineserver, "-p"], check=True, env=env)
-    # The first program starts Wine's background processes (the desktop process among them):
-    # with its output in a file, so that none of them holds a later caller's pipe open.
+    # The first program that asks for the desktop window starts Wine's background processes
+    # (the desktop process among them): with its output in a file, so that none of them holds
+    # a later caller's pipe open.
     with open(os.path.join(state, "wine-start.out"), "w") as out:
-        subprocess.run([WINE_RUN, WINTOOL, "monitors"], check=True, stdout=out, stderr=out,
+        subprocess.run([WINE_RUN, WINTOOL, "windows"], check=True, stdout=out, stderr=out,
                        stdin=subprocess.DEVNULL, timeout=120)
 
     def stop():
@@ -186,6 +190,11 @@ def start_two_monitors(state, layout):
         _stop_pid(state, "xephyr")
         _stop_pid(state, "host")
         shutil.rmtree(prefix, ignore_errors=True)
+        for name, value in before.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
     return Monitors(layout), stop
 
 
