@@ -121,7 +121,7 @@ class Bench:
     def point(self, x, y):
         """Moves the pointer to a screen point. From a Wine window on the second monitor a
         jump onto the primary can stop short of the target, at the second monitor's width;
-        from the primary's bottom-left corner it gets there."""
+        by way of one of the primary's corners it gets there."""
         target = self.monitors.root(x, y)
 
         def there():
@@ -129,18 +129,15 @@ class Bench:
                                  text=True).stdout
             at = dict(line.split("=", 1) for line in out.split())
             return (int(at["X"]), int(at["Y"])) == target
+        left, top, right, bottom = self.monitors.rects()[0]
+        corners = [(left + 1, bottom - 2), (left + 1, top + 1), (right - 2, bottom - 2), (right - 2, top + 1)]
         bench.xdotool("mousemove", *map(str, target))
-        if not there():
-            w, h, _, _ = self.monitors.layout[0]
-            bench.xdotool("mousemove", "--sync", *map(str, self.monitors.root(1, h - 2)))
+        for corner in corners:
+            if there():
+                return
+            bench.xdotool("mousemove", *map(str, self.monitors.root(*corner)))
             bench.xdotool("mousemove", *map(str, target))
         bench.wait_until(there, f"the pointer at {x}, {y}", 10, 0.1)
-
-    def park(self):
-        """Puts the pointer on the primary's bottom-left corner. With the selection open,
-        Xephyr's pointer does not always get from the second monitor onto the primary; from
-        the primary it goes anywhere."""
-        self.point(1, self.monitors.layout[0][1] - 2)
 
     def stop(self):
         for proc in self.helpers:
@@ -158,16 +155,19 @@ def bench_screenshot(name):
     return Image.open(bench.screenshot(name)).convert("RGB")
 
 
-def rectangle_captures(name, layout, swatch_at, rectangles):
+def rectangle_captures(name, layout, swatch_at, rectangles, park=None):
     """Rectangles dragged with the mouse, each saved into the series as BMP: the pixels of the
-    display's grab there, and the resolution of the monitor the rectangle's centre is on."""
+    display's grab there, and the resolution of the monitor the rectangle's centre is on.
+    With `park`, the pointer goes there before each capture: with the selection open,
+    Xephyr's pointer does not always get from the second monitor onto the primary."""
     b = Bench(name, layout, swatch_at)
     s = Scrivel(name, CaptureMode=0, DefaultAction=5, MonitorSize=MONITOR_ROW)
     s.set_options(SavePath=windows_path(s.shot("screen.bmp")))
     try:
         s.start("-m")
         for n, (x1, y1, x2, y2, monitor) in enumerate(rectangles, 1):
-            b.park()
+            if park:
+                b.point(*park)
             bench.key("Print")
             overlay()
             b.drag(x1, y1, x2, y2)
@@ -186,7 +186,8 @@ def rectangle_captures(name, layout, swatch_at, rectangles):
 
 def rectangle_second():
     """Rectangles on the second monitor, dragged both ways."""
-    rectangle_captures("second", RIGHT, (900, 50), [(1100, 80, 1500, 400, 1), (1700, 500, 1200, 120, 1)])
+    rectangle_captures("second", RIGHT, (900, 50), [(1100, 80, 1500, 400, 1), (1700, 500, 1200, 120, 1)],
+                       park=(2, 765))
 
 
 def rectangle_spanning():
@@ -194,7 +195,8 @@ def rectangle_spanning():
     second (the pointer cannot go there: it is dragged from the primary to the second
     monitor): the resolution follows the monitor under the centre."""
     rectangle_captures("spanning", RIGHT, (600, 100),
-                       [(800, 150, 1200, 550, 0), (900, 700, 1400, 300, 1), (500, 120, 1300, 500, 0)])
+                       [(800, 150, 1200, 550, 0), (900, 700, 1400, 300, 1), (500, 120, 1300, 500, 0)],
+                       park=(2, 765))
 
 
 def rectangle_left_of_zero():
