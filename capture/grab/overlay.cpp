@@ -1,10 +1,10 @@
 // The selection overlay "ScrivelProCaptureWnd": a topmost window over the whole virtual
-// screen (every monitor) that shows the frozen screen and the selection feedback on it: the dotted
-// rubber band of the rectangle mode, the 5-pixel inverted frame round the window under the mouse in
-// the window mode, and the size read-out. The right button or the wheel switches between the two
-// modes; a lower-case action letter picks the action; Escape cancels. Its state is kept in
-// screen coordinates; the window's own (client) coordinates begin at the virtual screen's
-// top-left corner.
+// screen (every monitor) that shows the frozen screen and the selection feedback on it: the
+// dotted rubber band of the rectangle mode, the 5-pixel inverted frame round the window under
+// the mouse in the window mode, and the size read-out. The right button or the wheel switches
+// between the two modes; a lower-case action letter picks the action; Escape cancels. Its
+// state is kept in screen coordinates; the window's own (client) coordinates begin at the
+// virtual screen's top-left corner.
 #include <windows.h>
 
 #include <cstdio>
