@@ -106,8 +106,8 @@ class Bench:
         display = bench_screenshot(f"{what.replace(' ', '_')}.png").crop(self.monitors.root_box(box))
         saved = Image.open(path).convert("RGB")
         check(saved.size == display.size, f"{what}: size {saved.size}, expected {display.size}")
-        differs = ImageChops.difference(saved, display).convert("L").point(lambda v: 255 if v else 0)
-        where = ImageChops.multiply(differs, self.mask(box)).getbbox()
+        differs = ImageChops.difference(saved, display)
+        where = ImageChops.multiply(differs, self.mask(box).convert("RGB")).getbbox()
         check(where is None, f"{what}: pixels differ within {where} of the picture")
 
     def drag(self, x1, y1, x2, y2):
