@@ -24,11 +24,12 @@ constexpr char kSaveFilters[] =
 // The Save As dialog's name buffer.
 constexpr DWORD kSaveNameBytes = 520;
 
-// Resolution of saved pictures from the configured monitor size.
+// Resolution of saved pictures from the configured monitor size, which every monitor shares,
+// and the pixels of the monitor the picture was taken on.
 void SetPictureResolution() {
   MonitorSizeRow row = MonitorRow(app.settings, app.settings.MonitorSize);
   PictureResolution resolution =
-      ResolutionFor(capture.screenWidth, capture.screenHeight, row.width, row.height);
+      ResolutionFor(capture.monitorWidth, capture.monitorHeight, row.width, row.height);
   capture.dib.header->biXPelsPerMeter = resolution.xPelsPerMeter;
   capture.dib.header->biYPelsPerMeter = resolution.yPelsPerMeter;
 }

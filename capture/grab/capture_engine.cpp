@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "capture/cursorlib/get_current_cursor.h"
 #include "capture/rules/display_mode.h"
 #include "capture/rules/grab_area.h"
+#include "capture/rules/monitors.h"
 #include "imaging/convert_capture.h"
 
 CaptureState capture;
@@ -31,14 +33,44 @@ HPALETTE SelectSystemPalette(HDC screen) {
   return palette;
 }
 
-// Takes a copy of the whole screen into a 32-bit bottom-up DIB section: what the overlay
-// shows and what the grab reads, row by row, without another trip through the display.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  const ScreenRect area = {r.left, r.top, r.right, r.bottom};
+  const bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+  if (capture.monitorCount == CaptureState::kMaxMonitors) {
+    if (primary) capture.monitors[0] = area;  // the primary is never left out
+    return TRUE;
+  }
+  ScreenRect* slot = &capture.monitors[capture.monitorCount++];
+  *slot = area;
+  // The primary goes first: the whole-screen mode falls back to it.
+  if (primary) std::swap(*slot, capture.monitors[0]);
+  return TRUE;
+}
+
+// The monitors of this moment; the virtual screen as one monitor when they cannot be had.
+void FindMonitors() {
+  capture.monitorCount = 0;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, 0);
+  if (capture.monitorCount == 0) {
+    capture.monitors[0] = VirtualScreenRect();
+    capture.monitorCount = 1;
+  }
+}
+
+// Takes a copy of the whole virtual screen into a 32-bit bottom-up DIB section: what the
+// overlay shows and what the grab reads, row by row, without another trip through the
+// display.
 bool FreezeScreen() {
-  RECT desktop{};
-  GetWindowRect(GetDesktopWindow(), &desktop);
-  capture.screenWidth = desktop.right;
-  capture.screenHeight = desktop.bottom;
+  capture.screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  capture.screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  capture.screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  capture.screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   if (capture.screenWidth < 1 || capture.screenHeight < 1) return false;
+  FindMonitors();
   HDC screen = GetDC(nullptr);
   if (!screen) return false;
   HPALETTE palette = SelectSystemPalette(screen);
@@ -57,8 +89,8 @@ bool FreezeScreen() {
   bool ok = capture.frozenDC && capture.frozenBitmap && bits;
   if (ok) {
     capture.frozenOld = SelectObject(capture.frozenDC, capture.frozenBitmap);
-    ok = BitBlt(capture.frozenDC, 0, 0, capture.screenWidth, capture.screenHeight, screen, 0, 0,
-                SRCCOPY | CAPTUREBLT) != 0;
+    ok = BitBlt(capture.frozenDC, 0, 0, capture.screenWidth, capture.screenHeight, screen,
+                capture.screenLeft, capture.screenTop, SRCCOPY | CAPTUREBLT) != 0;
   }
   ReleaseDC(nullptr, screen);
   if (palette) DeleteObject(palette);
@@ -74,8 +106,9 @@ void PaintCursor() {
   if (!GetCurrentCursor(&cursor, &x, &y) || !cursor) return;
   ICONINFO info{};
   if (GetIconInfo(cursor, &info)) {
-    DrawIconEx(capture.frozenDC, x - static_cast<int>(info.xHotspot),
-               y - static_cast<int>(info.yHotspot), cursor, 0, 0, 0, nullptr, DI_NORMAL);
+    DrawIconEx(capture.frozenDC, x - static_cast<int>(info.xHotspot) - capture.screenLeft,
+               y - static_cast<int>(info.yHotspot) - capture.screenTop, cursor, 0, 0, 0, nullptr,
+               DI_NORMAL);
     if (info.hbmMask) DeleteObject(info.hbmMask);
     if (info.hbmColor) DeleteObject(info.hbmColor);
   }
@@ -119,10 +152,10 @@ void CopyArea(const ScreenRect& r, int32_t width, int32_t height) {
   const size_t stride = static_cast<size_t>(capture.screenWidth) * 4;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   for (int32_t row = 0; row < height; ++row) {
-    const int32_t screenRow = r.top + (height - 1 - row);
+    const int32_t frozenRow = r.top - capture.screenTop + (height - 1 - row);
     const uint8_t* from = capture.frozenBits +
-                          static_cast<size_t>(capture.screenHeight - 1 - screenRow) * stride +
-                          static_cast<size_t>(r.left) * 4;
+                          static_cast<size_t>(capture.screenHeight - 1 - frozenRow) * stride +
+                          static_cast<size_t>(r.left - capture.screenLeft) * 4;
     std::memcpy(capture.raw.pixels + static_cast<size_t>(row) * rowBytes, from, rowBytes);
   }
 }
@@ -169,6 +202,11 @@ void ReleaseFrozenScreen() {
   capture.frozenBits = nullptr;
 }
 
+ScreenRect VirtualScreenRect() {
+  return {capture.screenLeft, capture.screenTop, capture.screenLeft + capture.screenWidth,
+          capture.screenTop + capture.screenHeight};
+}
+
 void StartCapture(const CaptureOptions& options) {
   if (capture.phase == CapturePhase::kSelecting) {
     CloseOverlay();
@@ -184,12 +222,17 @@ void StartCapture(const CaptureOptions& options) {
   // Whole-screen and active-window captures need no selection: they grab at once from the
   // frozen copy, without an overlay that would only make the screen flicker.
   if (WholeScreenOrActiveWindow()) {
-    ScreenRect r = {0, 0, capture.screenWidth, capture.screenHeight};
-    if (capture.options.mode == kModeActiveWindow) {
+    ScreenRect r{};
+    if (capture.options.mode == kModeScreen) {
+      POINT pointer{};
+      GetCursorPos(&pointer);
+      r = capture.monitors[MonitorUnderPointer(capture.monitors, capture.monitorCount, pointer.x,
+                                               pointer.y)];
+    } else {
       // Without a foreground window the area is empty and the grab finds nothing.
       RECT window{};
       if (capture.targetWindow) GetWindowRect(capture.targetWindow, &window);
-      r = ClampToScreen(ToScreenRect(window), capture.screenWidth, capture.screenHeight);
+      r = ClampToScreen(ToScreenRect(window), VirtualScreenRect());
     }
     capture.selection = {r.left, r.top, r.right, r.bottom};
     GrabSelection();
@@ -210,11 +253,15 @@ void StartCapture(const CaptureOptions& options) {
 int32_t GrabSelection() {
   ReleaseImages();
   ShowWaitCursor();
-  const ScreenRect r = GrabArea(ToScreenRect(capture.selection), capture.options.mode,
-                                capture.screenWidth, capture.screenHeight);
+  const ScreenRect r =
+      GrabArea(ToScreenRect(capture.selection), capture.options.mode, VirtualScreenRect());
   const int32_t width = GrabWidth(r);
   const int32_t height = GrabHeight(r);
   if (width < 1 || height < 1 || !capture.frozenBits) return -3;
+  const ScreenRect& monitor =
+      capture.monitors[MonitorOfArea(capture.monitors, capture.monitorCount, r)];
+  capture.monitorWidth = monitor.right - monitor.left;
+  capture.monitorHeight = monitor.bottom - monitor.top;
   int32_t allocated = AllocRawCapture(&capture.raw, width, height);
   if (allocated != 0) return allocated == -1 ? -1 : -2;
   CopyArea(r, width, height);

@@ -72,8 +72,20 @@ struct CaptureState {
   HGDIOBJ frozenOld = nullptr;
   uint8_t* frozenBits = nullptr;  // 32-bit rows, bottom-up, screenWidth * 4 bytes each
   int32_t displayBits = 0;        // the display's depth when the copy was taken
+  // The virtual screen, which holds every monitor and may begin left of or above 0: what the
+  // frozen copy and the overlay cover. With one monitor it is that monitor, at (0, 0).
+  int32_t screenLeft = 0;
+  int32_t screenTop = 0;
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
+  // The monitors when the capture started, the primary first; further ones are left out.
+  static constexpr int32_t kMaxMonitors = 16;
+  ScreenRect monitors[kMaxMonitors] = {};
+  int32_t monitorCount = 0;
+  // Size of the monitor the picture's centre lay on: the screen size its resolution and its
+  // printed size are reckoned from.
+  int32_t monitorWidth = 0;
+  int32_t monitorHeight = 0;
 };
 
 extern CaptureState capture;
@@ -105,3 +117,5 @@ void CloseOverlay();
 HWND CreateOverlay();
 void OverlayClosed();
 void ReleaseFrozenScreen();
+// The virtual screen as a rectangle with exclusive right and bottom edges.
+ScreenRect VirtualScreenRect();

@@ -1,14 +1,17 @@
-// The selection overlay "ScrivelProCaptureWnd": a topmost window over the whole screen that
-// shows the frozen screen and the selection feedback on it: the dotted rubber band of the
-// rectangle mode, the 5-pixel inverted frame round the window under the mouse in the window
-// mode, and the size read-out. The right button or the wheel switches between the two
-// modes; a lower-case action letter picks the action; Escape cancels.
+// The selection overlay "ScrivelProCaptureWnd": a topmost window over the whole virtual
+// screen (every monitor) that shows the frozen screen and the selection feedback on it: the
+// dotted rubber band of the rectangle mode, the 5-pixel inverted frame round the window under
+// the mouse in the window mode, and the size read-out. The right button or the wheel switches
+// between the two modes; a lower-case action letter picks the action; Escape cancels. Its
+// state is kept in screen coordinates; the window's own (client) coordinates begin at the
+// virtual screen's top-left corner.
 #include <windows.h>
 
 #include <cstdio>
 #include <utility>
 
 #include "capture/grab/capture_engine.h"
+#include "capture/rules/monitors.h"
 #include "capture/rules/readout_box.h"
 
 namespace {
@@ -27,9 +30,59 @@ struct OverlayState {
   bool boxShown;
   RECT box;
   char boxText[32];
+  HFONT shownFont;   // the font of the read-out shown
+  HFONT scaledFont;  // the message font scaled for a monitor of another scale, or null
+  UINT scaledFontDpi;
 };
 
 OverlayState overlay;
+
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+// The dots per inch of the monitor at `at`, where the system can tell them per monitor (from
+// Windows 8.1 on); otherwise, and on a failure, the system's.
+UINT MonitorDpi(POINT at, UINT systemDpi) {
+  static const auto getDpi = [] {
+    HMODULE shcore = LoadLibraryA("shcore.dll");
+    return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0;
+  UINT y = 0;
+  if (!getDpi ||
+      FAILED(getDpi(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), kEffectiveDpi, &x, &y)) ||
+      y == 0) {
+    return systemDpi;
+  }
+  return y;
+}
+
+void ReleaseScaledFont() {
+  if (overlay.scaledFont) DeleteObject(overlay.scaledFont);
+  overlay.scaledFont = nullptr;
+  overlay.scaledFontDpi = 0;
+}
+
+// The program's message font is made for the system's dots per inch; on a monitor of another
+// scale the read-out gets a copy of it scaled to that monitor.
+HFONT BoxFontAt(HDC dc, POINT at) {
+  const UINT systemDpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSY));
+  const UINT dpi = MonitorDpi(at, systemDpi);
+  if (dpi == systemDpi || systemDpi == 0) return capture.options.font;
+  if (overlay.scaledFont && overlay.scaledFontDpi == dpi) return overlay.scaledFont;
+  LOGFONTA font{};
+  if (!GetObjectA(capture.options.font, sizeof font, &font)) return capture.options.font;
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  font.lfWidth = MulDiv(font.lfWidth, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  HFONT scaled = CreateFontIndirectA(&font);
+  if (!scaled) return capture.options.font;
+  ReleaseScaledFont();
+  overlay.scaledFont = scaled;
+  overlay.scaledFontDpi = dpi;
+  return scaled;
+}
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -61,7 +114,7 @@ void DrawBox(HDC dc) {
   RECT box = overlay.box;
   FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
-  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
+  HGDIOBJ oldFont = SelectObject(dc, overlay.shownFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   DrawTextA(dc, overlay.boxText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -98,6 +151,8 @@ void UpdateFeedback(HWND window, Change change) {
   RECT before = FeedbackBounds();
   change();
   RECT after = FeedbackBounds();
+  OffsetRect(&before, -capture.screenLeft, -capture.screenTop);
+  OffsetRect(&after, -capture.screenLeft, -capture.screenTop);
   InvalidateRect(window, &before, FALSE);
   InvalidateRect(window, &after, FALSE);
   UpdateWindow(window);
@@ -116,7 +171,9 @@ void Paint(HWND window) {
     if (buffer && bitmap) {
       HGDIOBJ old = SelectObject(buffer, bitmap);
       BitBlt(buffer, 0, 0, width, height, capture.frozenDC, area.left, area.top, SRCCOPY);
-      SetViewportOrgEx(buffer, -area.left, -area.top, nullptr);
+      // The feedback is in screen coordinates.
+      SetViewportOrgEx(buffer, -area.left - capture.screenLeft, -area.top - capture.screenTop,
+                       nullptr);
       DrawFeedback(buffer);
       SetViewportOrgEx(buffer, 0, 0, nullptr);
       BitBlt(dc, area.left, area.top, width, height, buffer, 0, 0, SRCCOPY);
@@ -131,12 +188,14 @@ void Paint(HWND window) {
   EndPaint(window, &paint);
 }
 
-// The read-out for `r` (inclusive), placed by the corner rule.
-void ShowBoxFor(HWND window, const RECT& r) {
+// The read-out for `r` (inclusive), placed by the corner rule on the monitor the pointer
+// (`pointer`) is on.
+void ShowBoxFor(HWND window, const RECT& r, POINT pointer) {
   std::snprintf(overlay.boxText, sizeof overlay.boxText, "%ld x %ld", r.right - r.left + 1L,
                 r.bottom - r.top + 1L);
   HDC dc = GetDC(window);
-  HGDIOBJ oldFont = SelectObject(dc, capture.options.font);
+  overlay.shownFont = BoxFontAt(dc, pointer);
+  HGDIOBJ oldFont = SelectObject(dc, overlay.shownFont);
   RECT text{};
   DrawTextA(dc, overlay.boxText, -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
@@ -145,8 +204,9 @@ void ShowBoxFor(HWND window, const RECT& r) {
   int32_t h = text.bottom - text.top + 8;
   int32_t dx = overlay.anchorRect.right - overlay.anchorRect.left;
   int32_t dy = overlay.anchorRect.bottom - overlay.anchorRect.top;
-  ReadoutPlace at = PlaceReadout(r.left, r.top, r.right, r.bottom, capture.screenWidth,
-                                 capture.screenHeight, w, h, dx, dy);
+  const int32_t on = NearestMonitor(capture.monitors, capture.monitorCount, pointer.x, pointer.y);
+  const ScreenRect& monitor = capture.monitors[on];
+  ReadoutPlace at = PlaceReadoutOnMonitor(r.left, r.top, r.right, r.bottom, monitor, w, h, dx, dy);
   overlay.box = {at.x, at.y, at.x + w, at.y + h};
   overlay.boxShown = true;
 }
@@ -156,32 +216,26 @@ void SetAnchor(HWND window, const RECT& anchor) {
     overlay.anchorRect = anchor;
     capture.selection = Normalised(anchor);
     overlay.bandShown = true;
-    ShowBoxFor(window, capture.selection);
+    // The moving corner is where the pointer is.
+    ShowBoxFor(window, capture.selection, POINT{anchor.right, anchor.bottom});
   });
 }
 
-void ClampToScreen(RECT* r) {
-  if (r->left < 0) r->left = 0;
-  if (r->top < 0) r->top = 0;
-  if (r->right > capture.screenWidth) r->right = capture.screenWidth;
-  if (r->bottom > capture.screenHeight) r->bottom = capture.screenHeight;
-}
-
-void Frame(HWND window, RECT r) {
-  ClampToScreen(&r);
+void Frame(HWND window, RECT windowRect, POINT pointer) {
+  const ScreenRect clamped = ClampToScreen(
+      {windowRect.left, windowRect.top, windowRect.right, windowRect.bottom}, VirtualScreenRect());
+  const RECT r = {clamped.left, clamped.top, clamped.right, clamped.bottom};
   if (SameRect(r, overlay.highlightRect)) return;
   UpdateFeedback(window, [&] {
     overlay.highlightRect = r;
     capture.selection = r;
     RECT inclusive = {r.left, r.top, r.right - 1, r.bottom - 1};
-    ShowBoxFor(window, inclusive);
+    ShowBoxFor(window, inclusive, pointer);
   });
 }
 
-// The visible window under the mouse, descending into its visible children.
-HWND WindowUnderMouse(HWND self) {
-  POINT at{};
-  GetCursorPos(&at);
+// The visible window under the point, descending into its visible children.
+HWND WindowUnderMouse(HWND self, POINT at) {
   HWND found = nullptr;
   for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
     RECT r{};
@@ -201,9 +255,11 @@ HWND WindowUnderMouse(HWND self) {
 }
 
 void FrameWindowUnderMouse(HWND window) {
-  HWND target = WindowUnderMouse(window);
+  POINT at{};
+  GetCursorPos(&at);
+  HWND target = WindowUnderMouse(window, at);
   RECT r{};
-  if (target && GetWindowRect(target, &r)) Frame(window, r);
+  if (target && GetWindowRect(target, &r)) Frame(window, r, at);
 }
 
 void ClearHighlight(HWND window) {
@@ -224,7 +280,7 @@ void Grab() {
 void OnLeftButtonUp(HWND window) {
   switch (capture.options.mode) {
     case kModeRectangle:
-      if (overlay.anchorRect.left < 0 && !overlay.dragging) return;  // no press seen yet
+      if (!overlay.dragging) return;  // no press seen yet
       overlay.dragging = true;
       // A press without a move is no rectangle yet: the next click completes it.
       if (capture.selection.left == capture.selection.right &&
@@ -310,8 +366,10 @@ bool IgnoredAfterGrab(UINT message) {
 }
 
 LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  int x = static_cast<short>(LOWORD(lParam));
-  int y = static_cast<short>(HIWORD(lParam));
+  // Mouse positions in screen coordinates (the overlay's client area begins at the virtual
+  // screen's corner).
+  int x = static_cast<short>(LOWORD(lParam)) + capture.screenLeft;
+  int y = static_cast<short>(HIWORD(lParam)) + capture.screenTop;
   if (IgnoredAfterGrab(message)) return 0;
   if (message == capture.options.wheelMessage && message != 0) {
     SwitchMode(window);
@@ -358,6 +416,7 @@ LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DESTROY:
       ReleaseCapture();
+      ReleaseScaledFont();
       OverlayClosed();
       return 0;
     default:
@@ -377,7 +436,7 @@ bool RegisterOverlayClass(HINSTANCE instance) {
 }
 
 HWND CreateOverlay() {
-  return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, "", WS_POPUP, 0, 0,
-                         capture.screenWidth, capture.screenHeight, nullptr, nullptr,
-                         capture.options.instance, nullptr);
+  return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, "", WS_POPUP,
+                         capture.screenLeft, capture.screenTop, capture.screenWidth,
+                         capture.screenHeight, nullptr, nullptr, capture.options.instance, nullptr);
 }

@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
-ScreenRect ClampToScreen(ScreenRect r, int32_t screenWidth, int32_t screenHeight) {
-  return {std::clamp(r.left, 0, screenWidth), std::clamp(r.top, 0, screenHeight),
-          std::clamp(r.right, 0, screenWidth), std::clamp(r.bottom, 0, screenHeight)};
+ScreenRect ClampToScreen(ScreenRect r, const ScreenRect& screen) {
+  return {std::clamp(r.left, screen.left, screen.right),
+          std::clamp(r.top, screen.top, screen.bottom),
+          std::clamp(r.right, screen.left, screen.right),
+          std::clamp(r.bottom, screen.top, screen.bottom)};
 }
 
-ScreenRect GrabArea(ScreenRect selection, int32_t mode, int32_t screenWidth, int32_t screenHeight) {
+ScreenRect GrabArea(ScreenRect selection, int32_t mode, const ScreenRect& screen) {
   ScreenRect r = selection;
   if (mode != kModeRectangle) {
     r.right -= 1;
     r.bottom -= 1;
   }
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, screenWidth - 1);
-  r.bottom = std::min(r.bottom, screenHeight - 1);
+  r.left = std::max(r.left, screen.left);
+  r.top = std::max(r.top, screen.top);
+  r.right = std::min(r.right, screen.right - 1);
+  r.bottom = std::min(r.bottom, screen.bottom - 1);
   return r;
 }
 

@@ -1,5 +1,7 @@
 #include "capture/rules/readout_box.h"
 
+#include <algorithm>
+
 namespace {
 
 // Distance between the selection and the box.
@@ -49,4 +51,17 @@ ReadoutPlace PlaceReadout(int32_t left, int32_t top, int32_t right, int32_t bott
     corner = (corner + (forward ? 1 : 3)) % 4;
   }
   return {left + (right - w - left) / 2, top + (bottom - h - top) / 2};
+}
+
+ReadoutPlace PlaceReadoutOnMonitor(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   const ScreenRect& monitor, int32_t boxWidth, int32_t boxHeight,
+                                   int32_t dx, int32_t dy) {
+  const int32_t width = monitor.right - monitor.left;
+  const int32_t height = monitor.bottom - monitor.top;
+  ReadoutPlace at = PlaceReadout(left - monitor.left, top - monitor.top, right - monitor.left,
+                                 bottom - monitor.top, width, height, boxWidth, boxHeight, dx, dy);
+  // The middle of a selection that spans monitors may lie on another one.
+  at.x = std::max(0, std::min(at.x, width - boxWidth));
+  at.y = std::max(0, std::min(at.y, height - boxHeight));
+  return {at.x + monitor.left, at.y + monitor.top};
 }

@@ -5,6 +5,8 @@
 // no corner has room. Pure arithmetic on screen pixels, so that it can be tested alone.
 #include <cstdint>
 
+#include "capture/rules/grab_area.h"
+
 struct ReadoutPlace {
   int32_t x;
   int32_t y;
@@ -16,3 +18,9 @@ struct ReadoutPlace {
 ReadoutPlace PlaceReadout(int32_t left, int32_t top, int32_t right, int32_t bottom,
                           int32_t screenWidth, int32_t screenHeight, int32_t boxWidth,
                           int32_t boxHeight, int32_t dx, int32_t dy);
+// The same rule on one monitor of several: the corners are judged against `monitor` (right
+// and bottom exclusive), the monitor the pointer is on, and the box is kept on it even when
+// the selection reaches onto another monitor. With one monitor at (0, 0) it is PlaceReadout.
+ReadoutPlace PlaceReadoutOnMonitor(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   const ScreenRect& monitor, int32_t boxWidth, int32_t boxHeight,
+                                   int32_t dx, int32_t dy);

@@ -1,6 +1,6 @@
 // The pure rules behind the capture path: INI value parsing, the place of the size
 // read-out, the names of continuous saving, picture resolutions from the monitor size, the
-// colour mode of a new capture and the area a grab copies.
+// colour mode of a new capture, the area a grab copies and the monitor a capture concerns.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +11,17 @@
 #include "capture/rules/grab_area.h"
 #include "capture/rules/ini_values.h"
 #include "capture/rules/monitor_size.h"
+#include "capture/rules/monitors.h"
 #include "capture/rules/readout_box.h"
 #include "capture/rules/series_name.h"
 
 namespace {
+
+constexpr ScreenRect kScreen = {0, 0, 1024, 768};
+// Two layouts of two monitors: an 800 x 600 one right of the 1024 x 768 primary, top edges
+// level; and one left of it, 100 pixels lower, so that the virtual screen begins at -800.
+constexpr ScreenRect kRightOfPrimary[] = {{0, 0, 1024, 768}, {1024, 0, 1824, 600}};
+constexpr ScreenRect kLeftOfPrimary[] = {{0, 0, 1024, 768}, {-800, 100, 0, 700}};
 
 TEST(IniValues, Integers) {
   struct {
@@ -203,7 +210,7 @@ TEST(GrabArea, InclusiveAndOnTheScreen) {
       {{0, 0, 0, 0}, kModeActiveWindow, {0, 0, -1, -1}, 0, 0},
   };
   for (const auto& c : cases) {
-    ScreenRect a = GrabArea(c.selection, c.mode, 1024, 768);
+    ScreenRect a = GrabArea(c.selection, c.mode, kScreen);
     EXPECT_EQ(a.left, c.area.left) << c.selection.left << "," << c.selection.top;
     EXPECT_EQ(a.top, c.area.top) << c.selection.left << "," << c.selection.top;
     EXPECT_EQ(a.right, c.area.right) << c.selection.left << "," << c.selection.top;
@@ -224,12 +231,142 @@ TEST(GrabArea, ActiveWindowClampedToTheScreen) {
       {{2000, 100, 2300, 300}, {1024, 100, 1024, 300}, 0},  // wholly off the screen
   };
   for (const auto& c : cases) {
-    ScreenRect r = ClampToScreen(c.window, 1024, 768);
+    ScreenRect r = ClampToScreen(c.window, kScreen);
     EXPECT_EQ(r.left, c.clamped.left) << c.window.left;
     EXPECT_EQ(r.top, c.clamped.top) << c.window.left;
     EXPECT_EQ(r.right, c.clamped.right) << c.window.left;
     EXPECT_EQ(r.bottom, c.clamped.bottom) << c.window.left;
-    EXPECT_EQ(GrabWidth(GrabArea(r, kModeActiveWindow, 1024, 768)), c.width) << c.window.left;
+    EXPECT_EQ(GrabWidth(GrabArea(r, kModeActiveWindow, kScreen)), c.width) << c.window.left;
+  }
+}
+
+TEST(GrabArea, OnAVirtualScreenLeftOfZero) {
+  // kLeftOfPrimary's virtual screen; its corners outside both monitors belong to it too.
+  const ScreenRect screen = {-800, 0, 1024, 768};
+  struct {
+    ScreenRect selection;
+    int32_t mode;
+    ScreenRect area;
+  } const cases[] = {
+      {{-700, 200, -500, 300}, kModeRectangle, {-700, 200, -500, 300}},  // on the left monitor
+      {{-100, 150, 99, 249}, kModeRectangle, {-100, 150, 99, 249}},      // across both
+      {{-900, -20, -600, 120}, kModeWindow, {-800, 0, -601, 119}},       // beyond its edge
+      {{-810, -10, 1034, 778}, kModeWindow, {-800, 0, 1023, 767}},       // the whole of it
+      {{1024, 0, 1100, 50}, kModeWindow, {1024, 0, 1023, 49}},           // wholly off it
+  };
+  for (const auto& c : cases) {
+    ScreenRect a = GrabArea(c.selection, c.mode, screen);
+    EXPECT_EQ(a.left, c.area.left) << c.selection.left << "," << c.selection.top;
+    EXPECT_EQ(a.top, c.area.top) << c.selection.left << "," << c.selection.top;
+    EXPECT_EQ(a.right, c.area.right) << c.selection.left << "," << c.selection.top;
+    EXPECT_EQ(a.bottom, c.area.bottom) << c.selection.left << "," << c.selection.top;
+  }
+  ScreenRect clamped = ClampToScreen({-1000, -50, -700, 300}, screen);
+  EXPECT_EQ(clamped.left, -800);
+  EXPECT_EQ(clamped.top, 0);
+  EXPECT_EQ(clamped.right, -700);
+  EXPECT_EQ(clamped.bottom, 300);
+}
+
+TEST(Monitors, UnderAPoint) {
+  struct {
+    const ScreenRect* monitors;
+    int32_t x, y;
+    int32_t at, nearest, whole;
+  } const cases[] = {
+      {kRightOfPrimary, 10, 10, 0, 0, 0},
+      {kRightOfPrimary, 1023, 767, 0, 0, 0},  // the primary's last pixel
+      {kRightOfPrimary, 1024, 0, 1, 1, 1},    // the first of the second
+      {kRightOfPrimary, 1823, 599, 1, 1, 1},
+      {kRightOfPrimary, 1500, 700, -1, 1, 0},  // below the second: on none
+      {kRightOfPrimary, 1030, 767, -1, 0, 0},  // nearer the primary than the second
+      {kRightOfPrimary, 1500, 650, -1, 1, 0},  // nearer the second
+      {kLeftOfPrimary, -1, 100, 1, 1, 1},
+      {kLeftOfPrimary, -1, 99, -1, 0, 0},  // above the left one, next to the primary
+      {kLeftOfPrimary, -400, 50, -1, 1, 0},
+      {kLeftOfPrimary, -400, 750, -1, 1, 0},
+      {kLeftOfPrimary, 0, 99, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MonitorAt(c.monitors, 2, c.x, c.y), c.at) << c.x << "," << c.y;
+    EXPECT_EQ(NearestMonitor(c.monitors, 2, c.x, c.y), c.nearest) << c.x << "," << c.y;
+    EXPECT_EQ(MonitorUnderPointer(c.monitors, 2, c.x, c.y), c.whole) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(MonitorAt(kRightOfPrimary, 0, 10, 10), -1);
+  EXPECT_EQ(NearestMonitor(kRightOfPrimary, 0, 10, 10), -1);
+  EXPECT_EQ(MonitorUnderPointer(kRightOfPrimary, 0, 10, 10), -1);
+}
+
+TEST(Monitors, OfAGrabbedArea) {
+  struct {
+    const ScreenRect* monitors;
+    ScreenRect area;  // inclusive
+    int32_t monitor;
+  } const cases[] = {
+      {kRightOfPrimary, {100, 100, 300, 200}, 0},
+      {kRightOfPrimary, {1100, 100, 1300, 200}, 1},
+      {kRightOfPrimary, {900, 100, 1200, 200}, 1},   // centre 1050: mostly on the second
+      {kRightOfPrimary, {900, 100, 1147, 200}, 0},   // centre 1023.5, rounded down to 1023
+      {kRightOfPrimary, {900, 100, 1148, 200}, 1},   // centre 1024
+      {kRightOfPrimary, {1100, 500, 1300, 767}, 1},  // centre below the second: nearest
+      {kLeftOfPrimary, {-700, 200, -500, 300}, 1},
+      {kLeftOfPrimary, {-100, 150, 99, 249}, 1},   // centre -0.5, rounded down to -1
+      {kLeftOfPrimary, {-100, 150, 100, 249}, 0},  // centre 0
+      {kLeftOfPrimary, {-800, 0, 1023, 767}, 0},   // the whole virtual screen
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MonitorOfArea(c.monitors, 2, c.area), c.monitor) << c.area.left << "," << c.area.top;
+  }
+  // One monitor: every area is on it, whatever part of it is on the screen.
+  EXPECT_EQ(MonitorOfArea(&kScreen, 1, {2000, 2000, 2100, 2100}), 0);
+}
+
+TEST(Monitors, ResolutionOfEachMonitor) {
+  // Monitor row 4 (32 x 24 cm) for every monitor alike: each gets its own pixels per metre.
+  const MonitorSizeRow row = MonitorRow(4, 0.0f, 0.0f);
+  struct {
+    ScreenRect area;
+    int32_t x, y;
+  } const cases[] = {
+      {{100, 100, 300, 200}, 3200, 3200},    // 1024 * 100 / 32, 768 * 100 / 24
+      {{1100, 100, 1300, 200}, 2500, 2500},  // 800 * 100 / 32, 600 * 100 / 24
+  };
+  for (const auto& c : cases) {
+    const ScreenRect& m = kRightOfPrimary[MonitorOfArea(kRightOfPrimary, 2, c.area)];
+    PictureResolution r = ResolutionFor(m.right - m.left, m.bottom - m.top, row.width, row.height);
+    EXPECT_EQ(r.xPelsPerMeter, c.x) << c.area.left;
+    EXPECT_EQ(r.yPelsPerMeter, c.y) << c.area.left;
+  }
+}
+
+TEST(ReadoutPlace, KeptOnThePointersMonitor) {
+  // Box 80 x 20.
+  struct {
+    ScreenRect monitor;
+    int32_t left, top, right, bottom, dx, dy;
+    int32_t x, y;
+  } const cases[] = {
+      // The primary at (0, 0) places as on one screen.
+      {{0, 0, 1024, 768}, 100, 100, 300, 200, 10, 10, 305, 205},
+      {{0, 0, 1024, 768}, 0, 0, 1023, 767, 10, 10, 471, 373},
+      // On the left monitor of kLeftOfPrimary: the same corners, shifted.
+      {{-800, 100, 0, 700}, -700, 200, -500, 300, 10, 10, -495, 305},
+      {{-800, 100, 0, 700}, -700, 200, -500, 300, -10, -10, -785, 175},
+      // Dragged from the primary onto the left monitor, pointer there: above left of the
+      // selection's corner on that monitor, not on the primary.
+      {{-800, 100, 0, 700}, -300, 150, 200, 600, -10, -10, -385, 125},
+      // A selection over both monitors, pointer on the right one (800 x 600 at 1024): no
+      // corner has room, the middle of the selection lies on the primary; kept on the
+      // pointer's monitor.
+      {{1024, 0, 1824, 600}, 0, 0, 1823, 767, 10, 10, 1024, 373},
+      // Reaching below the right monitor: no room below it, so above right, on it.
+      {{1024, 0, 1824, 600}, 1500, 500, 1823, 767, 10, 10, 1744, 475},
+  };
+  for (const auto& c : cases) {
+    ReadoutPlace at =
+        PlaceReadoutOnMonitor(c.left, c.top, c.right, c.bottom, c.monitor, 80, 20, c.dx, c.dy);
+    EXPECT_EQ(at.x, c.x) << c.left << "," << c.top << " drag " << c.dx << "," << c.dy;
+    EXPECT_EQ(at.y, c.y) << c.left << "," << c.top << " drag " << c.dx << "," << c.dy;
   }
 }
 

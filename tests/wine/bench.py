@@ -8,6 +8,7 @@ xdotool to the desktop window, whose origin is the screen origin.
 import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -69,6 +70,132 @@ def start_desktop(state):
         os.environ[name] = value
     return lambda: subprocess.run([script, "stop", state], check=False, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL)
+
+
+class Monitors:
+    """The two-monitor bench of start_two_monitors. `layout` lists the monitors as (width,
+    height, x, y) on the X root window, the primary first. Wine puts the primary's corner at
+    (0, 0): a screen point (x, y) is the root pixel (x + dx, y + dy), with (dx, dy) the
+    primary's place on the root."""
+
+    def __init__(self, layout):
+        self.layout = layout
+        _, _, self.dx, self.dy = layout[0]
+
+    def rects(self):
+        """Each monitor as (left, top, right, bottom) in screen coordinates."""
+        return [(x - self.dx, y - self.dy, x - self.dx + w, y - self.dy + h) for w, h, x, y in self.layout]
+
+    def root(self, x, y):
+        """The root pixel of the screen point (x, y): where xdotool moves the pointer."""
+        return x + self.dx, y + self.dy
+
+    def root_box(self, box):
+        left, top = self.root(box[0], box[1])
+        return left, top, left + box[2] - box[0], top + box[3] - box[1]
+
+
+def _display_from(state, name, command, env=None):
+    """Starts an X server that tells its display number through -displayfd (a file, read once
+    written); returns the display (":N")."""
+    fd_path = os.path.join(state, f"{name}.fd")
+    with open(fd_path, "w") as fd_file, open(os.path.join(state, f"{name}.log"), "w") as log:
+        proc = subprocess.Popen([*command, "-displayfd", str(fd_file.fileno())], pass_fds=[fd_file.fileno()],
+                                stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
+    with open(os.path.join(state, f"{name}.pid"), "w") as f:
+        f.write(str(proc.pid))
+
+    def told():
+        with open(fd_path) as f:
+            number = f.read().strip()
+        return number if number and proc.poll() is None else None
+    return ":" + wait_until(told, f"the display of {name}", 30, 0.1)
+
+
+def _stop_pid(state, name):
+    path = os.path.join(state, f"{name}.pid")
+    if os.path.exists(path):
+        with open(path) as f:
+            pid = int(f.read())
+        try:
+            os.kill(pid, 15)
+        except ProcessLookupError:
+            pass
+        os.remove(path)
+
+
+def _prefix_without_desktop(base, prefix):
+    """A linked copy of the prefix `base` (its registry a real copy) in which programs get no
+    virtual desktop and Wine reads the monitors from Xinerama, not from XRandR."""
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run(["cp", "-al", base, prefix], check=True)
+    for name in os.listdir(base):
+        if name.endswith(".reg"):
+            os.remove(os.path.join(prefix, name))
+            shutil.copy(os.path.join(base, name), prefix)
+    user = os.path.join(prefix, "user.reg")
+    with open(user, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    section = None
+    kept = []
+    for line in lines:
+        if line.startswith("["):
+            section = line.split("]")[0] + "]"
+        if section == "[Software\\\\Wine\\\\Explorer]" and line.startswith('"Desktop"='):
+            continue
+        kept.append(line)
+    kept += ["[Software\\\\Wine\\\\X11 Driver]", '"UseXRandR"="N"', ""]
+    with open(user, "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write("\n".join(kept))
+
+
+def start_two_monitors(state, layout):
+    """Starts a screen of several monitors and a Wine prefix for it, and puts its DISPLAY and
+    prefix into this process's environment; returns (Monitors, stop). An Xvfb holds a Xephyr
+    whose screens, placed on its root by `layout` ((width, height, x, y) each, the primary
+    first), Xinerama joins into one display; Wine runs there without a virtual desktop. There
+    is no window manager: keys reach Wine once one of its windows has been focused
+    (focus_desktop uses FOCUS_WINDOW). Output goes to files; processes are stopped by pid."""
+    os.makedirs(state, exist_ok=True)
+    width = max(x + w for w, h, x, y in layout)
+    height = max(y + h for w, h, x, y in layout)
+    host = _display_from(state, "host", ["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-ac"])
+    screens = []
+    for w, h, x, y in layout:
+        # Each screen's window sits on the host where the screen sits on the root: where they
+        # overlapped, the host would hand Xephyr pointer motion in the wrong screen's window.
+        screens += ["-origin", f"{x},{y}", "-screen", f"{w}x{h}+{x}+{y}x24"]
+    display = _display_from(state, "xephyr", ["Xephyr", *screens, "+xinerama", "-ac", "-nolisten", "tcp",
+                                              "-no-host-grab"], env=dict(os.environ, DISPLAY=host))
+    with open(os.path.join(state, "prefix.out"), "w") as out:
+        subprocess.run([os.path.join(WINE_SCRIPTS, "wine-prefix")], check=True, stdout=out, stderr=out)
+    base = os.environ.get("SCV_WINEPREFIX") or os.path.expanduser("~/.cache/scrivel-treevox/wine64")
+    prefix = os.path.join(state, "prefix")
+    _prefix_without_desktop(base, prefix)
+    before = {name: os.environ.get(name) for name in ("DISPLAY", "SCV_WINEPREFIX")}
+    os.environ["DISPLAY"] = display
+    os.environ["SCV_WINEPREFIX"] = prefix
+    wineserver = "/usr/lib/wine/wineserver64"
+    env = dict(os.environ, WINEPREFIX=prefix)
+    subprocess.run([wineserver, "-p"], check=True, env=env)
+    # The first program that asks for the desktop window starts Wine's background processes
+    # (the desktop process among them): with its output in a file, so that none of them holds
+    # a later caller's pipe open.
+    with open(os.path.join(state, "wine-start.out"), "w") as out:
+        subprocess.run([WINE_RUN, WINTOOL, "windows"], check=True, stdout=out, stderr=out,
+                       stdin=subprocess.DEVNULL, timeout=120)
+
+    def stop():
+        subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _stop_pid(state, "xephyr")
+        _stop_pid(state, "host")
+        shutil.rmtree(prefix, ignore_errors=True)
+        for name, value in before.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+    return Monitors(layout), stop
 
 
 def _ensure_display():
@@ -143,12 +270,17 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=30)
 
 
+# The X window name focus_desktop looks for: the Wine desktop's, or, on a bench without one,
+# the name of a Wine window the test keeps open.
+FOCUS_WINDOW = "Wine desktop"
+
+
 def focus_desktop():
     """Wine sees keys (and hot keys) only while one of its X windows has the focus."""
-    out = subprocess.run(["xdotool", "search", "--name", "Wine desktop"], capture_output=True,
+    out = subprocess.run(["xdotool", "search", "--name", FOCUS_WINDOW], capture_output=True,
                          text=True).stdout.split()
     if not out:
-        raise RuntimeError("the Wine desktop window is not there")
+        raise RuntimeError(f"the window {FOCUS_WINDOW!r} is not there")
     xdotool("windowfocus", "--sync", out[0])
     return out[0]
 

@@ -22,6 +22,9 @@
 //   wintool focus HWND           "FOREGROUND ACTIVE FOCUS CLASS": the foreground window, the
 //                                active window and the window with the keyboard focus in the
 //                                thread of HWND, and the focus's class
+//   wintool monitors             "left top right bottom PRIMARY" of every monitor, in the order
+//                                EnumDisplayMonitors gives them
+//   wintool move HWND X Y        moves the window's top-left corner to (X, Y), size kept
 //   wintool winhelp FILE COMMAND DATA
 //                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
 //                                from a window of its own; exit 0 when WinHelpA succeeded
@@ -189,6 +192,16 @@ int CallWinHelp(const char* file, const char* command, const char* data) {
   return done ? 0 : 1;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  const RECT& r = info.rcMonitor;
+  std::printf("%ld %ld %ld %ld %d\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,13 +295,25 @@ int main(int argc, char** argv) {
                 info.hwndFocus ? ClassOf(info.hwndFocus).c_str() : "-");
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+    return EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0) ? 0 : 1;
+  }
+  if (argc == 5 && std::strcmp(argv[1], "move") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    return SetWindowPos(window, nullptr, std::atoi(argv[3]), std::atoi(argv[4]), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
   if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
     return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
                "windows | dpi | post HWND MSG WPARAM LPARAM | owned HWND | hextext HWND | "
-               "checked HWND | items HWND | hotkey SECONDS | focus HWND | "
+               "checked HWND | items HWND | hotkey SECONDS | focus HWND | monitors | "
+               "move HWND X Y | "
                "winhelp FILE COMMAND DATA\n");
   return 2;
 }
