@@ -22,6 +22,7 @@
 //   wintool focus HWND           "FOREGROUND ACTIVE FOCUS CLASS": the foreground window, the
 //                                active window and the window with the keyboard focus in the
 //                                thread of HWND, and the focus's class
+//   wintool foreground           "HWND CLASS" of the foreground window, "0 -" when there is none
 //   wintool winhelp FILE COMMAND DATA
 //                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
 //                                from a window of its own; exit 0 when WinHelpA succeeded
@@ -282,13 +283,18 @@ int main(int argc, char** argv) {
                 info.hwndFocus ? ClassOf(info.hwndFocus).c_str() : "-");
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+    HWND window = GetForegroundWindow();
+    std::printf("%llx %s\n", HandleNumber(window), window ? ClassOf(window).c_str() : "-");
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
   if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
     return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
                "windows | dpi | post HWND MSG WPARAM LPARAM | owned HWND | hextext HWND | "
-               "checked HWND | items HWND | hotkey SECONDS | focus HWND | "
+               "checked HWND | items HWND | hotkey SECONDS | focus HWND | foreground | "
                "winhelp FILE COMMAND DATA\n");
   return 2;
 }
