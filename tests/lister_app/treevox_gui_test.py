@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 import bench  # noqa: E402
 import glyphs  # noqa: E402
 from ftp_peer import Pyftp, Vsftpd  # noqa: E402
+from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
 ORACLE = os.path.join(bench.BINARY_DIR, "tests", "lister_app", "report_oracle.exe")
@@ -86,14 +87,19 @@ class App:
         (a report, a save) has returned."""
         return bench.wintool("text", self.dialog.hwnd, check=False)[0] == 0
 
+    def view_pixels(self):
+        """The view as the display shows it."""
+        v = self.ctl(VIEW)
+        with Image.open(bench.screenshot("treevox_view.png")) as shot:
+            return shot.convert("RGB").crop((v.left, v.top, v.right, v.bottom)).tobytes()
+
     def report(self, button, timeout=30):
-        """Clicks a report button; returns once the view holds a new report and the status
-        says it is written out."""
-        view = self.ctl(VIEW).hwnd
-        before = bench.text(view)
+        """Clicks a report button; returns once the view shows another report, the status says
+        it is written out and the dialog is idle again."""
+        before = self.view_pixels()
         self.click(button)
-        bench.wait_until(lambda: bench.text(view) != before and self.status() == "Output finished",
-                         f"the report of button {button} in the view", timeout)
+        bench.wait_until(lambda: self.view_pixels() != before and self.status() == "Output finished"
+                         and self.idle(), f"the report of button {button} in the view", timeout)
 
     def owned(self, owner=None):
         _, out = bench.wintool("owned", owner or self.dialog.hwnd)
