@@ -33,10 +33,7 @@ def time_hot_key(s, n):
     bench.focus_desktop()
     start = time.perf_counter()
     subprocess.run(["xdotool", "key", "Print"], check=True)
-    while not png_complete(path):
-        time.sleep(POLL_S)
-        if time.perf_counter() - start > 60:
-            raise TimeoutError("no picture within 60 s")
+    bench.wait_until(lambda: png_complete(path), f"screen{n:04d}.png complete", 60, POLL_S)
     elapsed = time.perf_counter() - start
     wait_overlay_gone()
     return elapsed

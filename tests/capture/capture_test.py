@@ -7,9 +7,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
-    WM_COMMAND, settle_focus, WM_SHOWPAGE, WM_TRAYNOTIFY, Scrivel, bench, check,
-    fail, overlay, reg, same_pixels, screenshot, start_helper, stop_helper, wait_file,
-    top_windows, wait_overlay_gone, wait_top, windows_path)
+    IDS, WM_TRAYNOTIFY, Scrivel, bench, check, overlay, reg, same_pixels, screenshot,
+    start_helper, stop_helper, wait_overlay_gone, windows_path)
 from PIL import Image, ImageChops, ImageMath  # noqa: E402
 
 
@@ -20,19 +19,19 @@ def whole_screen_series():
     try:
         s.start("-m")
         check(not s.window.visible, "-m showed the main window")
-        settle_focus()
+        bench.deactivate()
         for n in (1, 2):
             bench.key("Print")
-            wait_file(s.shot(f"screen{n:04d}.png"))
+            bench.wait_file(s.shot(f"screen{n:04d}.png"))
             wait_overlay_gone()
             same_pixels(s.shot(f"screen{n:04d}.png"), screenshot(f"series_{n}.png"), f"capture {n}")
         # The largest number of any extension counts; past 9999 the number grows a digit.
         for name in ("screen0009.gif", "screen9999.bmp", "screenshot.png"):
             open(s.shot(name), "wb").close()
         bench.key("Print")
-        wait_file(s.shot("screen10000.png"))
+        bench.wait_file(s.shot("screen10000.png"))
         bench.key("Print")
-        wait_file(s.shot("screen10001.png"))
+        bench.wait_file(s.shot("screen10001.png"))
         check(os.path.getsize(s.shot("screen9999.bmp")) == 0, "screen9999.bmp was overwritten")
     finally:
         s.stop()
@@ -100,9 +99,9 @@ def colour_modes():
             s.set_options(SavePath=windows_path(s.shot(f"screen.{ext}")))
             try:
                 s.start("-m")
-                settle_focus()
+                bench.deactivate()
                 bench.key("Print")
-                path = wait_file(s.shot(f"screen0001.{ext}"))
+                path = bench.wait_file(s.shot(f"screen0001.{ext}"))
                 wait_overlay_gone()
                 display = screenshot(f"mode{mode}.png")
                 if fixed:
@@ -130,7 +129,7 @@ def cursor_painted():
         s.start("-m")
         bench.xdotool("mousemove", "--sync", "500", "400")
         bench.key("Print")
-        path = wait_file(s.shot("screen0001.png"))
+        path = bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
         box = ImageChops.difference(Image.open(path).convert("RGB"), screenshot("cursor.png")).getbbox()
         print("cursor drawn within", box)
@@ -146,7 +145,7 @@ def drag_capture(s, x1, y1, x2, y2, name):
     bench.key("Print")
     overlay()
     bench.drag(x1, y1, x2, y2)
-    path = wait_file(s.shot(name))
+    path = bench.wait_file(s.shot(name))
     wait_overlay_gone()
     return path
 
@@ -156,7 +155,7 @@ def rectangle_mode():
     s = Scrivel("rectangle", CaptureMode=0, DefaultAction=5)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         for n, (x1, y1, x2, y2) in enumerate([(100, 120, 300, 250), (400, 300, 250, 200)], 1):
             path = drag_capture(s, x1, y1, x2, y2, f"screen{n:04d}.png")
             box = (min(x1, x2), min(y1, y2), max(x1, x2) + 1, max(y1, y2) + 1)
@@ -165,16 +164,28 @@ def rectangle_mode():
         s.stop()
 
 
+def framed(rect, before):
+    """True when the display shows the overlay's frame round `rect`: the 5-pixel band along
+    its left edge inverted from the display `before` the capture."""
+    shot = screenshot("window_frame.png")
+    x = max(rect.left, 0) + 2
+    middle = (rect.top + rect.bottom) // 2
+    return all(shot.getpixel((x, y)) == tuple(255 - v for v in before.getpixel((x, y)))
+               for y in (middle - 8, middle, middle + 8))
+
+
 def click_window_capture(s, rect, name):
-    """Moves onto the middle of `rect` in window mode and clicks; returns the saved path."""
+    """Moves onto the middle of `rect` in window mode and, once the overlay frames it, clicks;
+    returns the saved path."""
+    before = screenshot("window_before.png")
     bench.key("Print")
     overlay()
     x, y = (rect.left + rect.right) // 2, (rect.top + rect.bottom) // 2
     bench.xdotool("mousemove", "--sync", str(x - 3), str(y - 3))
     bench.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.3)
+    bench.wait_until(lambda: framed(rect, before), f"the frame round {rect}", 20)
     bench.xdotool("click", "1")
-    path = wait_file(s.shot(name))
+    path = bench.wait_file(s.shot(name))
     wait_overlay_gone()
     return path
 
@@ -187,7 +198,7 @@ def window_mode():
         s.start("-m")
         proc, mine = start_helper("winemine", "Wine地雷")
         try:
-            settle_focus()
+            bench.deactivate()
             path = click_window_capture(s, mine, "screen0001.png")
             size = (mine.right - mine.left, mine.bottom - mine.top)
             check(Image.open(path).size == size, f"window: {Image.open(path).size}, expected {size}")
@@ -218,10 +229,9 @@ def active_window():
         s.start("-m")
         proc, mine = start_helper("winemine", "Wine地雷")
         try:
-            bench.click(mine.left + 60, mine.top + 8)  # its title bar: it becomes active
-            time.sleep(0.5)
+            bench.activate(mine)
             bench.key("Print")
-            path = wait_file(s.shot("screen0001.png"))
+            path = bench.wait_file(s.shot("screen0001.png"))
             size = (mine.right - mine.left, mine.bottom - mine.top)
             check(Image.open(path).size == size, f"active window: {Image.open(path).size}, expected {size}")
             below = Image.open(path).convert("RGB").crop((0, 24, size[0], size[1]))
@@ -239,7 +249,7 @@ def escape_and_toggle():
     s = Scrivel("escape", CaptureMode=0, DefaultAction=5)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         drag_capture(s, 100, 100, 250, 180, "screen0001.png")
         bench.key("Print")
         overlay()
@@ -252,11 +262,10 @@ def escape_and_toggle():
         overlay()
         bench.key("Print")
         wait_overlay_gone()
-        time.sleep(1)
+        s.settle(1)  # the overlay posted the end of the selection as it went
         check(s.files() == ["screen0001.png"], f"files after cancelled selections: {s.files()}")
-        s.post(WM_SHOWPAGE, 0, 0)
-        s.main_window(visible=True)
-        label = bench.control(s.window.hwnd, 1059).text
+        s.show_page(0)
+        label = bench.control(s.window.hwnd, IDS["IDC_SIZE_LABEL"]).text
         check(label == "151 x 81", f"the Actions page shows {label!r}, not the last picture")
     finally:
         s.stop()
@@ -264,13 +273,10 @@ def escape_and_toggle():
 
 def save_dialog(timeout=30):
     """The visible Save As dialog (a dialog that is not Scrivel's own window)."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for window, cls, title in top_windows():
-            if cls == "#32770" and window.visible and title != "Scrivel Pro":
-                return window
-        time.sleep(0.3)
-    fail("the Save As dialog did not open")
+    def found():
+        return next((window for window, cls, title in bench.top_windows()
+                     if cls == "#32770" and window.visible and title != "Scrivel Pro"), None)
+    return bench.wait_until(found, "the Save As dialog", timeout, 0.3)
 
 
 def save_through_dialog(name):
@@ -284,12 +290,12 @@ def action_letters():
     s = Scrivel("letters", CaptureMode=0, DefaultAction=0)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         bench.key("Print")
         overlay()
         bench.type_text("s")
         bench.drag(120, 110, 220, 160)
-        wait_file(s.shot("screen0001.png"))
+        bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
 
         bench.key("Print")
@@ -297,17 +303,17 @@ def action_letters():
         bench.type_text("S")
         bench.drag(120, 110, 320, 160)
         window = s.main_window(visible=True)
-        check(bench.control(window.hwnd, 1059).text == "201 x 51", "the Actions page lacks the new picture")
+        check(bench.control(window.hwnd, IDS["IDC_SIZE_LABEL"]).text == "201 x 51",
+              "the Actions page lacks the new picture")
         check(s.files() == ["screen0001.png"], f"upper-case S saved: {s.files()}")
-        s.post(WM_COMMAND, 1004)
-        time.sleep(1)
+        s.hide()
 
         bench.key("Print")
         overlay()
         bench.type_text("a")
         bench.drag(130, 120, 170, 150)
         save_through_dialog(windows_path(s.shot("picked.png")))
-        path = wait_file(s.shot("picked.png"))
+        path = bench.wait_file(s.shot("picked.png"))
         check(Image.open(path).size == (41, 31), "Save As wrote another picture")
     finally:
         s.stop()
@@ -322,17 +328,17 @@ def save_as_formats():
     s = Scrivel("saveas", CaptureMode=2, DefaultAction=1)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         for ext, magic in MAGIC.items():
             bench.key("Print")
             save_through_dialog(windows_path(s.shot(f"shot.{ext}")))
-            path = wait_file(s.shot(f"shot.{ext}"))
+            path = bench.wait_file(s.shot(f"shot.{ext}"))
             with open(path, "rb") as f:
                 check(f.read(len(magic)) == magic, f".{ext} is not written as {ext}")
             check(Image.open(path).size == (1024, 768), f".{ext}: wrong size")
         bench.key("Print")
         save_through_dialog("again.png")
-        wait_file(s.shot("again.png"))
+        bench.wait_file(s.shot("again.png"))
     finally:
         s.stop()
 
@@ -342,16 +348,11 @@ def help_from_program():
     leaving Scrivel closes the help window."""
     s = Scrivel("help")
     try:
-        window = s.start(visible=True)
-        bench.click(window.left + 150, window.top + 10)  # the title bar: the window takes the keys
-        time.sleep(0.5)
+        bench.activate(s.start(visible=True))  # the window takes the keys
         bench.key("F1")
-        wait_top(title="Scrivel Pro 帮助", cls="MS_WINHELP")
+        bench.wait_top(title="Scrivel Pro 帮助", cls="MS_WINHELP")
         s.stop()
-        deadline = time.time() + 30
-        while bench.find_window("-", "MS_WINHELP") and time.time() < deadline:
-            time.sleep(0.3)
-        check(not bench.find_window("-", "MS_WINHELP"), "the help window stayed after Scrivel ended")
+        bench.wait_gone("-", "MS_WINHELP")
     finally:
         s.stop()
         viewer = bench.find_window("-", "MS_WINHELP")
@@ -369,21 +370,17 @@ def timed_capture():
     s = Scrivel("timer", CaptureMode=2, DefaultAction=5, Timer=1, Minutes=2)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         s.post(WM_TIMER, MINUTE_TIMER)
-        time.sleep(2)
+        s.settle()
         check(s.files() == [], f"one tick of two captured: {s.files()}")
-        s.post(WM_SHOWPAGE, 0, 0)
-        s.main_window(visible=True)
         for _ in range(3):
             s.post(WM_TIMER, MINUTE_TIMER)
-        time.sleep(2)
+        s.settle()
         check(s.files() == [], f"ticks counted while the window was shown: {s.files()}")
-        s.post(WM_COMMAND, 1004)
-        time.sleep(1)
-        check(not s.main_window().visible, "Hide left the window shown")
+        s.hide()
         s.post(WM_TIMER, MINUTE_TIMER)  # the second tick: the count went on from one
-        wait_file(s.shot("screen0001.png"))
+        bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
     finally:
         s.stop()
@@ -392,8 +389,8 @@ def timed_capture():
         started = time.time()
         s.start("-m")
         print(f"started within {time.time() - started:.1f} s")
-        settle_focus()
-        wait_file(s.shot("screen0001.png"), timeout=100)
+        bench.deactivate()
+        bench.wait_file(s.shot("screen0001.png"), timeout=100)
         waited = time.time() - started
         print(f"the first timed capture came {waited:.0f} s after the start")
         check(waited > 30, "the timed capture did not wait for the minute")
@@ -407,18 +404,16 @@ def single_instance():
     s = Scrivel("single")
     try:
         first = s.start(visible=True)
-        s.post(WM_COMMAND, 1004)
-        time.sleep(1)
-        check(not bench.find_window("Scrivel Pro", "#32770").visible, "Hide left the window shown")
+        s.hide()
         second = bench.start(os.path.join(s.folder, "Scrivel.exe"))
         check(bench.wait_exit(second, 30) == 0, "the second copy did not end cleanly")
         shown = s.main_window(visible=True)
         check(shown.hwnd == first.hwnd, "the second copy made a window of its own")
-        mains = [w for w, cls, title in top_windows() if cls == "#32770" and title == "Scrivel Pro"]
+        mains = [w for w, cls, title in bench.top_windows() if cls == "#32770" and title == "Scrivel Pro"]
         check(len(mains) == 1, f"{len(mains)} main windows")
         s.stop()
 
-        tray = wait_top(cls="Shell_TrayWnd", visible=False)
+        tray = bench.wait_top(cls="Shell_TrayWnd", visible=False)
         code = reg("add", r"HKCU\Software\Orvanta\Scrivel Pro", "/v", "Scrivel Pro", "/t",
                    "REG_DWORD", "/d", str(int(tray.hwnd, 16)), "/f").returncode
         check(code == 0, "reg add failed")
@@ -434,22 +429,21 @@ def tray_menu():
     s = Scrivel("tray", CaptureMode=2, DefaultAction=5)
     try:
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         for letter in ("c", "o"):
             s.post(WM_TRAYNOTIFY, 1025, 0x204)
-            wait_top(cls="#32768")
+            bench.wait_top(cls="#32768")
             bench.key(letter)
             if letter == "c":
-                wait_file(s.shot("screen0001.png"))
+                bench.wait_file(s.shot("screen0001.png"))
                 wait_overlay_gone()
             else:
                 s.main_window(visible=True)
-        s.post(WM_COMMAND, 1004)
-        time.sleep(1)
+        s.hide()
         s.post(WM_TRAYNOTIFY, 1025, 0x201)
         s.main_window(visible=True)
         s.post(WM_TRAYNOTIFY, 1025, 0x204)
-        wait_top(cls="#32768")
+        bench.wait_top(cls="#32768")
         bench.key("q")
         check(bench.wait_exit(s.proc, 30) == 0, "exit from the tray menu failed")
         s.proc = None
@@ -463,38 +457,39 @@ def hot_key_entry():
     s = Scrivel("hotkey", CaptureMode=2, DefaultAction=5, force=1)
     try:
         s.start()
-        window = s.main_window(visible=True)
-        s.post(WM_SHOWPAGE, 0, 1)
-        time.sleep(1)
-        field = bench.control(window.hwnd, 1021)
+        window = s.show_page(1)
+        field = bench.control(window.hwnd, IDS["IDC_HOTKEY_CAPTURE"])
         check(field.visible and field.text == "Print Screen", f"capture field shows {field.text!r}")
+        bench.focus_desktop()
         bench.click((field.left + field.right) // 2, (field.top + field.bottom) // 2)
+        bench.wait_until(lambda: bench.wintool("focus", window.hwnd)[1].split()[2:3] == [field.hwnd],
+                         "the capture field focused", 20)
         texts = []
-        for key in ("ctrl", "shift", "F9"):
-            bench.xdotool("keydown", key)
-            time.sleep(0.3)
-            if key == "F9":
-                # Let go before the key repeats: a repeated press starts a new catch.
-                bench.xdotool("keyup", "F9")
-            texts.append(bench.text(field.hwnd))
-        bench.xdotool("keyup", "shift", "ctrl")
+        try:
+            for key in ("ctrl", "shift", "F9"):
+                before = bench.text(field.hwnd)
+                bench.xdotool("keydown", key)
+                # The field polls the keys held down: its text changes once it has seen this one.
+                texts.append(bench.wait_until(lambda: (lambda t: t if t != before else None)(bench.text(field.hwnd)),
+                                              f"the field's text after {key}", 20))
+        finally:
+            bench.xdotool("keyup", "F9", "shift", "ctrl")
         print("texts:", texts)
         check(texts[0].endswith(" + ") and texts[0].count(" + ") == 1, f"Ctrl: {texts[0]!r}")
         check(texts[1].endswith(" + ") and texts[1].count(" + ") == 2 and texts[1].startswith(texts[0]),
               f"Ctrl + Shift: {texts[1]!r}")
         check(texts[2] == texts[1] + "F9", f"Ctrl + Shift + F9: {texts[2]!r}")
         bench.xdotool("click", "--repeat", "2", "1")
-        box = wait_top(title="Hot-Key Value")
+        box = bench.wait_top(title="Hot-Key Value")
         shown = [c.text for c in bench.children(box.hwnd) if "Hot-Key" in c.text]
         check(shown == ["The Hot-Key vlaue is: 1656"], f"double click shows {shown}")
         bench.key("Return")
-        s.post(WM_COMMAND, 1004)
-        time.sleep(1)
+        s.hide()
         out = reg("query", r"HKCU\Software\Orvanta\Scrivel Pro", "/v", "HotKeyCapture").stdout
         check(b"0x678" in out, f"HotKeyCapture stored as {out!r}")
-        settle_focus()
+        bench.deactivate()
         bench.key("ctrl+shift+F9")
-        wait_file(s.shot("screen0001.png"))
+        bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
     finally:
         s.stop()
@@ -502,13 +497,10 @@ def hot_key_entry():
 
 def message_box(text, timeout=30):
     """The visible "Scrivel Pro" box whose text contains `text`."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for w, cls, title in top_windows():
-            if title == "Scrivel Pro" and w.visible and any(text in c.text for c in bench.children(w.hwnd)):
-                return w
-        time.sleep(0.3)
-    fail(f"no message {text!r}")
+    def found():
+        return next((w for w, cls, title in bench.top_windows() if title == "Scrivel Pro" and w.visible
+                     and any(text in c.text for c in bench.children(w.hwnd))), None)
+    return bench.wait_until(found, f"the message {text!r}", timeout, 0.3)
 
 
 def hot_key_taken():
@@ -528,7 +520,7 @@ def hot_key_taken():
                 ok = bench.control(box.hwnd, 1)
                 bench.click((ok.left + ok.right) // 2, (ok.top + ok.bottom) // 2)
                 s.window = s.main_window(visible=True)
-                field = bench.control(s.window.hwnd, 1021 if name == "taken" else 1020)
+                field = bench.control(s.window.hwnd, IDS["IDC_HOTKEY_CAPTURE" if name == "taken" else "IDC_HOTKEY_SHOW"])
                 check(field.visible and field.text == "(无)", f"{name}: the field shows {field.text!r}")
             finally:
                 s.stop()
@@ -556,9 +548,9 @@ def high_dpi():
         dpi = bench.wintool("dpi")[1].strip()
         check(dpi == "144", f"the raised setting is not in force: {dpi} dpi")
         s.start("-m")
-        settle_focus()
+        bench.deactivate()
         bench.key("Print")
-        path = wait_file(s.shot("screen0001.png"))
+        path = bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
         same_pixels(path, screenshot("dpi.png"), "capture at 144 dpi")
     finally:
@@ -570,10 +562,10 @@ def high_dpi():
                 reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
 
 
-CASES = {f.__name__: f for f in (high_dpi, active_window, whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
+CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
-                                  single_instance, tray_menu, hot_key_entry, hot_key_taken, timed_capture,
-                                  help_from_program)}
+                                  single_instance, tray_menu, hot_key_entry, hot_key_taken, high_dpi,
+                                  active_window, timed_capture, help_from_program)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -10,7 +10,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 import bench  # noqa: E402
@@ -59,16 +58,10 @@ def winhelp(command, data=0):
 
 def help_window(timeout=30):
     """winhlp32's main window, once it carries the help file's title."""
-    deadline = time.time() + timeout
-    caption = None
-    while time.time() < deadline:
+    def titled():
         window = bench.find_window("-", "MS_WINHELP")
-        if window and window.visible:
-            caption = bench.text(window.hwnd)
-            if caption == TITLE:
-                return window
-        time.sleep(0.3)
-    fail(f"no help window titled {TITLE!r} (last caption {caption!r})")
+        return window if window and window.visible and bench.text(window.hwnd) == TITLE else None
+    return bench.wait_until(titled, f"a help window titled {TITLE!r}", timeout, 0.3)
 
 
 def view_of(window):
@@ -128,31 +121,29 @@ def wait_glyphs(window, find_box, text, sizes, name, timeout=20):
     """Polls the screen until the box that find_box picks in the help view holds `text` in
     Chinese glyphs: the view shows the expected topic. winhlp32 draws a little larger than
     the fonts' nominal pixel size, so a few sizes are tried."""
-    deadline = time.time() + timeout
-    detail = "nothing drawn"
-    while time.time() < deadline:
+    details = ["nothing drawn"]
+
+    def drawn():
         shot = bench.screenshot(name)
         view = view_of(window)
         for size in sizes:
             box = find_box(shot, view, text, size)
             if not box:
-                break
-            ok, detail = glyphs.check_text(*isolate(shot, box), text, size)
+                return False
+            ok, details[0] = glyphs.check_text(*isolate(shot, box), text, size)
             if ok:
-                print(f"{text!r} at {size} px: {detail}")
-                return
-        time.sleep(0.5)
-    fail(f"the help view does not show {text!r} in Chinese glyphs: {detail}")
+                print(f"{text!r} at {size} px: {details[0]}")
+                return True
+        return False
+    try:
+        bench.wait_until(drawn, f"{text!r} in the help view", timeout, 0.5)
+    except TimeoutError:
+        fail(f"the help view does not show {text!r} in Chinese glyphs: {details[0]}")
 
 
 def quit_help():
     winhelp(HELP_QUIT)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        if not bench.find_window("-", "MS_WINHELP"):
-            return
-        time.sleep(0.3)
-    fail("HELP_QUIT left the help window open")
+    bench.wait_gone("-", "MS_WINHELP", 20)
 
 
 HEADING_SIZES = range(14, 19)  # 12-point headings

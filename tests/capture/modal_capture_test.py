@@ -6,28 +6,14 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scrivel_bench import (  # noqa: E402
-    Scrivel, bench, check, same_pixels, screenshot, top_windows, wait_file, windows_path)
-from PIL import ImageChops  # noqa: E402
-
-IDS = bench.resource_ids("capture/app/resource.h")
+from scrivel_bench import IDS, Scrivel, bench, check, same_pixels, windows_path  # noqa: E402
+from PIL import Image  # noqa: E402
 
 
 def save_dialogs():
     """The visible Save As dialogs: dialogs that are not Scrivel's own window or boxes."""
-    return [w for w, cls, title in top_windows()
+    return [w for w, cls, title in bench.top_windows()
             if cls == "#32770" and w.visible and title != "Scrivel Pro"]
-
-
-def display_at_rest(name):
-    """The display once two screenshots in a row are the same (late paints of a start done)."""
-    shots = []
-
-    def same():
-        shots.append(screenshot(name))
-        return len(shots) > 1 and ImageChops.difference(shots[-2], shots[-1]).getbbox() is None
-    bench.wait_until(same, "a display at rest", interval=0.5)
-    return shots[-1]
 
 
 def hot_key_during_save_as():
@@ -37,7 +23,7 @@ def hot_key_during_save_as():
     s = Scrivel("modal_hot_key", CaptureMode=2, DefaultAction=1)
     try:
         s.start("-m")
-        expected = display_at_rest("modal_hot_key_before.png")
+        expected = Image.open(bench.display_at_rest("modal_hot_key_before.png")).convert("RGB")
         bench.key("Print")
         dialog = bench.wait_until(lambda: save_dialogs() and save_dialogs()[0],
                                   "the Save As dialog of the first capture")
@@ -53,7 +39,7 @@ def hot_key_during_save_as():
         check([d.hwnd for d in dialogs] == [dialog.hwnd],
               f"the hot key opened another dialog: {len(dialogs)} Save As dialogs")
         bench.key("Return")
-        same_pixels(wait_file(path), expected, "the picture saved through the first dialog")
+        same_pixels(bench.wait_file(path), expected, "the picture saved through the first dialog")
 
         bench.key("Print")
         again = bench.wait_until(lambda: save_dialogs() and save_dialogs()[0],

@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
-    Scrivel, bench, check, overlay, top_windows, wait_file, wait_overlay_gone, wait_top, windows_path)
+    Scrivel, bench, check, overlay, wait_overlay_gone, windows_path)
 from PIL import Image, ImageChops  # noqa: E402
 
 # Root-window layouts, (width, height, x, y) per monitor, the primary first.
@@ -54,7 +54,7 @@ class Bench:
                 self.helpers.append(bench.start(SWATCH, stdout=out, stderr=out))
             bench.wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "colour swatch"],
                                                     capture_output=True).returncode == 0, "the colour swatch")
-            self.swatch = wait_top(cls=SWATCH_CLASS)
+            self.swatch = bench.wait_top(cls=SWATCH_CLASS)
             found = [tuple(map(int, line.split())) for line in bench.wintool("monitors")[1].splitlines()]
             expected = [(*r, int(i == 0)) for i, r in enumerate(self.monitors.rects())]
             if sorted(found) != sorted(expected):
@@ -68,7 +68,7 @@ class Bench:
     def start_helper(self, program, title=None, cls=None):
         proc = bench.start(program)
         self.helpers.append(proc)
-        return wait_top(title=title, cls=cls)
+        return bench.wait_top(title=title, cls=cls)
 
     def move(self, window, x, y):
         """Moves a window's corner to (x, y) and waits until it shows there, painted."""
@@ -76,7 +76,8 @@ class Bench:
         width, height = window.right - window.left, window.bottom - window.top
 
         def moved():
-            return any(w.hwnd == window.hwnd and (w.left, w.top) == (x, y) for w, _, _ in top_windows())
+            return any(w.hwnd == window.hwnd and (w.left, w.top) == (x, y)
+                       for w, _, _ in bench.top_windows())
         bench.wait_until(moved, f"window {window.hwnd} at {x}, {y}")
         box = self.monitors.root_box((x, y, x + width, y + height))
         self.wait_still(box)
@@ -171,7 +172,7 @@ def rectangle_captures(name, layout, swatch_at, rectangles, park=None):
             bench.key("Print")
             overlay()
             b.drag(x1, y1, x2, y2)
-            path = wait_file(s.shot(f"screen{n:04d}.bmp"))
+            path = bench.wait_file(s.shot(f"screen{n:04d}.bmp"))
             wait_overlay_gone()
             box = (min(x1, x2), min(y1, y2), max(x1, x2) + 1, max(y1, y2) + 1)
             b.same_on_monitors(path, box, f"rectangle {n}")
@@ -222,7 +223,7 @@ def whole_screen_each():
             for n, ((x, y), monitor) in enumerate(points, 1):
                 b.point(x, y)
                 bench.key("Print")
-                path = wait_file(s.shot(f"screen{n:04d}.bmp"))
+                path = bench.wait_file(s.shot(f"screen{n:04d}.bmp"))
                 rect = b.monitors.rects()[monitor]
                 what = f"{name} pointer at {x}, {y}"
                 b.same_on_monitors(path, rect, what)
@@ -252,7 +253,7 @@ def window_second():
         bench.wait_until(lambda: bench_screenshot("window_framed.png").getpixel(edge) != before.getpixel(edge),
                          "the window on the second monitor framed")
         bench.xdotool("click", "1")
-        path = wait_file(s.shot("screen0001.png"))
+        path = bench.wait_file(s.shot("screen0001.png"))
         wait_overlay_gone()
         size = (mine.right - mine.left, mine.bottom - mine.top)
         check(Image.open(path).size == size, f"window: {Image.open(path).size}, expected {size}")

@@ -5,7 +5,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "wine"))
@@ -13,12 +12,15 @@ import bench  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
+IDS = bench.resource_ids("capture/app/resource.h")
 OVERLAY_CLASS = "ScrivelProCaptureWnd"
 WM_COMMAND = 0x111
 WM_HOTKEY = 0x312
 WM_TRAYNOTIFY = 0x401
 WM_SHOWPAGE = 0x402
 SETTINGS_KEY = r"HKCU\Software\Orvanta\Scrivel Pro"
+# A control that only the given tab of the main window shows.
+PAGE_CONTROLS = {0: IDS["IDC_SIZE_LABEL"], 1: IDS["IDC_HOTKEY_CAPTURE"]}
 
 # Every test forces these, so that nothing a previous test stored in the registry counts.
 BASE_OPTIONS = {
@@ -70,16 +72,40 @@ class Scrivel:
 
     def main_window(self, visible=False, timeout=30):
         """The main window: titled "Scrivel Pro" like the message boxes, told apart from
-        them by its tab control (1001)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            for w, cls, title in top_windows():
+        them by its tab control."""
+        def found():
+            for w, cls, title in bench.top_windows():
                 if cls != "#32770" or title != "Scrivel Pro" or (visible and not w.visible):
                     continue
-                if any(c.id == 1001 for c in bench.children(w.hwnd)):
+                if any(c.id == IDS["IDC_TABS"] for c in bench.children(w.hwnd)):
                     return w
-            time.sleep(0.3)
-        fail("the main window did not appear")
+            return None
+        return bench.wait_until(found, "the main window", timeout, 0.3)
+
+    def hide(self):
+        """The Hide button's command; returns once the window is hidden."""
+        self.post(WM_COMMAND, IDS["IDC_HIDE"])
+        bench.wait_until(lambda: not self.main_window().visible, "the main window hidden", 20)
+
+    def show_page(self, page):
+        """Shows the main window on tab `page` and waits until the page is up: every message the
+        program had posted to itself before has been handled by then."""
+        self.post(WM_SHOWPAGE, 0, page)
+        bench.wait_until(lambda: self.page() == page, f"page {page} of the main window", 20)
+        return self.window
+
+    def page(self):
+        """The tab the main window shows, or None while it is hidden (a hidden window's
+        controls are not visible either)."""
+        shown = {c.id for c in bench.children(self.window.hwnd) if c.visible}
+        return next((page for page, control in PAGE_CONTROLS.items() if control in shown), None)
+
+    def settle(self, rounds=3):
+        """Round trips through the program's queue, each one a tab change it must make, as many
+        as the longest chain of messages the input just given can start (a trigger, its
+        capture, its end): afterwards nothing that input started is still on its way."""
+        for _ in range(rounds):
+            self.show_page(1 if self.page() == 0 else 0)
 
     def post(self, message, wparam=0, lparam=0, hwnd=None):
         bench.wintool("post", hwnd or self.window.hwnd, str(message), str(wparam), str(lparam))
@@ -91,7 +117,7 @@ class Scrivel:
         if self.proc.poll() is None:
             if self.window is None:
                 self.window = self.main_window()
-            self.post(WM_COMMAND, 1003)
+            self.post(WM_COMMAND, IDS["IDC_EXIT"])
             code = bench.wait_exit(self.proc, 30)
             check(code == 0, f"Scrivel ended with {code}")
         self.proc = None
@@ -110,26 +136,7 @@ def overlay(timeout=20):
 
 
 def wait_overlay_gone(timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if not bench.find_window("-", OVERLAY_CLASS):
-            return
-        time.sleep(0.2)
-    fail("the selection overlay stayed open")
-
-
-def wait_file(path, timeout=30):
-    """Waits until the file exists and its size has settled."""
-    deadline = time.time() + timeout
-    last = -1
-    while time.time() < deadline:
-        if os.path.exists(path):
-            size = os.path.getsize(path)
-            if size > 0 and size == last:
-                return path
-            last = size
-        time.sleep(0.3)
-    fail(f"{os.path.basename(path)} was not written")
+    bench.wait_gone("-", OVERLAY_CLASS, timeout)
 
 
 def screenshot(name):
@@ -143,40 +150,12 @@ def same_pixels(saved_path, expected, what):
     check(box is None, f"{what}: pixels differ within {box}")
 
 
-def top_windows():
-    """Every top-level window in z-order as (Window, class, title)."""
-    _, out = bench.wintool("windows")
-    result = []
-    for line in out.splitlines():
-        head, _, title = line.partition("\t")
-        f = head.split()
-        if len(f) < 8:
-            continue
-        result.append((bench.Window(f[0], int(f[1]), *map(int, f[3:7]), f[7] == "1"), f[2], title))
-    return result
-
-
-def wait_top(title=None, cls=None, visible=True, timeout=30):
-    """The first top-level window with this title and/or class (titles may be Chinese)."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for window, window_class, window_title in top_windows():
-            if title is not None and window_title != title:
-                continue
-            if cls is not None and window_class != cls:
-                continue
-            if visible and not window.visible:
-                continue
-            return window
-        time.sleep(0.3)
-    fail(f"no window {title!r} {cls!r} within {timeout} s")
-
-
 def start_helper(program, title, cls=None, timeout=30):
-    """Starts a Wine program (winemine, notepad) as something to capture."""
+    """Starts a Wine program (winemine, notepad) as something to capture; returns once it has
+    finished painting."""
     proc = bench.start(program)
-    window = wait_top(title=title, cls=cls, timeout=timeout)
-    time.sleep(1)  # let it finish painting
+    window = bench.wait_top(title=title, cls=cls, timeout=timeout)
+    bench.display_at_rest("helper.png")
     return proc, window
 
 
@@ -187,9 +166,3 @@ def stop_helper(proc, window):
     except subprocess.TimeoutExpired:
         proc.kill()
 
-
-def settle_focus():
-    """Clicks the empty desktop so that no window is active: a capture then leaves the
-    title bars as they were, and the display after it shows what was captured."""
-    bench.click(900, 500)
-    time.sleep(0.5)

@@ -8,9 +8,12 @@ a LIST that stalls (for stopping a run) or a LIST with a generated listing of ma
 import os
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import bench  # noqa: E402
 
 
 def free_port():
@@ -37,16 +40,18 @@ class Vsftpd:
                 "xferlog_enable=NO", "hide_ids=YES", "use_localtime=NO", ""]))
         self.proc = subprocess.Popen(["/usr/sbin/vsftpd", config], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1) as s:
-                    if s.recv(100).startswith(b"220"):
-                        return
-            except OSError:
-                time.sleep(0.1)
-        self.stop()
-        raise RuntimeError("vsftpd did not start")
+        try:
+            bench.wait_until(self._greets, "vsftpd's greeting", 10, 0.1)
+        except TimeoutError:
+            self.stop()
+            raise
+
+    def _greets(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=1) as s:
+                return s.recv(100).startswith(b"220")
+        except OSError:
+            return False
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -57,9 +62,11 @@ class Vsftpd:
 
 class Pyftp:
     """mode: "normal", "stall:WORD" (a LIST whose path holds WORD answers 150 and then
-    nothing) or "big:N" (every LIST sends N generated file lines)."""
+    nothing; `stalled` is set once it has) or "big:N" (every LIST sends N generated file lines)."""
 
     def __init__(self, root, mode="normal"):
+        self.stalled = threading.Event()
+        stalled = self.stalled
         from pyftpdlib.authorizers import DummyAuthorizer
         from pyftpdlib.handlers import FTPHandler
         from pyftpdlib.servers import FTPServer
@@ -70,6 +77,7 @@ class Pyftp:
             def ftp_LIST(self, path):
                 if mode.startswith("stall:") and mode[6:] in path:
                     self.respond("150 Here it comes, slowly.")
+                    stalled.set()
                     return None
                 if mode.startswith("big:"):
                     count = int(mode[4:])

@@ -11,25 +11,29 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 import bench  # noqa: E402
 import glyphs  # noqa: E402
 from ftp_peer import Pyftp, Vsftpd  # noqa: E402
+from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
 ORACLE = os.path.join(bench.BINARY_DIR, "tests", "lister_app", "report_oracle.exe")
 
-# Control identifiers of the main dialog (lister/app/resource.h).
-CONNECT, HOST, PORT, USER, PASSWORD, PASV, REMOTE_PATH, LIST_R = 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007
-FIREWALL, SAVE_SITE, LOAD_SITE, EXTENDED, TREE_FILES, CHINESE, TREE = 1008, 1009, 1010, 1011, 1012, 1013, 1014
-LIST_FILES, HTML, LIST, URL, CREDENTIALS, ABOUT, SAVE = 1015, 1016, 1017, 1018, 1019, 1020, 1021
-HELP, SCHEDULE, LOCAL, STATUS, VIEW = 1022, 1023, 1024, 1025, 1026
-SITE_NAME, SITE_LIST, SITE_DELETE = 1101, 1102, 1103
-FW_HOST, FW_PORT, FW_USER, FW_PASSWORD, FW_TYPE = 1201, 1202, 1203, 1204, 1210
-IDOK, IDCANCEL, IDYES = 1, 2, 6
+# Control identifiers of the program's dialogs, as its resource.h names them (IDC_...).
+IDS = bench.resource_ids("lister/app/resource.h")
+CONNECT, HOST, PORT, USER, PASSWORD, PASV, REMOTE_PATH, LIST_R, FIREWALL, SAVE_SITE, LOAD_SITE, \
+    TREE_FILES, CHINESE, TREE, LIST_FILES, HTML, LIST, URL, CREDENTIALS, ABOUT, SAVE, HELP, \
+    SCHEDULE, LOCAL, STATUS, VIEW, SITE_NAME, SITE_LIST, SITE_DELETE, FW_HOST, FW_PORT, FW_USER, \
+    FW_PASSWORD, FW_TYPE, ABOUT_MAIL, PICKER_EDIT = (IDS["IDC_" + name] for name in (
+        "CONNECT", "HOST", "PORT", "USER", "PASSWORD", "PASV", "REMOTE_PATH", "LIST_R", "FIREWALL",
+        "SAVE_SITE", "LOAD_SITE", "TREE_FILES", "CHINESE", "TREE", "LIST_FILES", "HTML", "LIST",
+        "URL", "CREDENTIALS", "ABOUT", "SAVE", "HELP_BUTTON", "SCHEDULE", "LOCAL", "STATUS", "VIEW",
+        "SITE_NAME", "SITE_LIST", "SITE_DELETE", "FW_HOST", "FW_PORT", "FW_USER", "FW_PASSWORD",
+        "FW_TYPE_FIRST", "ABOUT_MAIL", "PICKER_EDIT"))
+IDOK, IDCANCEL, IDYES = 1, 2, 6  # the system's button identifiers
 
 
 check, fail = bench.check, bench.fail
@@ -37,16 +41,6 @@ check, fail = bench.check, bench.fail
 
 def winpath(path):
     return "Z:" + path.replace("/", "\\")
-
-
-def wait_for(probe, what, timeout=60):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.3)
-    fail(f"timed out waiting for {what}")
 
 
 class App:
@@ -59,8 +53,8 @@ class App:
             shutil.copy(os.path.join(BIN, "Treevox.htm"), self.folder)
         self.ini = os.path.join(self.folder, "Treevox.ini")
         self.proc = bench.start(os.path.join(self.folder, "Treevox.exe"))
-        self.dialog = wait_for(lambda: self._own_window("Treevox"), "the main dialog")
-        time.sleep(0.5)
+        self.dialog = bench.wait_until(lambda: self._own_window("Treevox"), "the main dialog")
+        bench.activate(self.dialog)
 
     def _own_window(self, title):
         w = bench.find_window(title)
@@ -86,7 +80,26 @@ class App:
     def set_check(self, control_id, on, parent=None):
         if self.checked(control_id, parent) != on:
             self.click(control_id, parent)
-        wait_for(lambda: self.checked(control_id, parent) == on, f"check box {control_id}", 10)
+        bench.wait_until(lambda: self.checked(control_id, parent) == on, f"check box {control_id}", 10)
+
+    def idle(self):
+        """True once the dialog's thread answers a message sent to it: the handler it was in
+        (a report, a save) has returned."""
+        return bench.wintool("text", self.dialog.hwnd, check=False)[0] == 0
+
+    def view_pixels(self):
+        """The view as the display shows it."""
+        v = self.ctl(VIEW)
+        with Image.open(bench.screenshot("treevox_view.png")) as shot:
+            return shot.convert("RGB").crop((v.left, v.top, v.right, v.bottom)).tobytes()
+
+    def report(self, button, timeout=30):
+        """Clicks a report button; returns once the view shows another report, the status says
+        it is written out and the dialog is idle again."""
+        before = self.view_pixels()
+        self.click(button)
+        bench.wait_until(lambda: self.view_pixels() != before and self.status() == "Output finished"
+                         and self.idle(), f"the report of button {button} in the view", timeout)
 
     def owned(self, owner=None):
         _, out = bench.wintool("owned", owner or self.dialog.hwnd)
@@ -98,7 +111,7 @@ class App:
         return result
 
     def wait_popup(self, title, timeout=60, owner=None):
-        return wait_for(lambda: next((w for w, t in self.owned(owner) if t == title), None),
+        return bench.wait_until(lambda: next((w for w, t in self.owned(owner) if t == title), None),
                         f"a window titled {title!r}", timeout)
 
     def message(self, timeout=60, owner=None):
@@ -110,7 +123,7 @@ class App:
     def answer(self, box, button=IDOK):
         c = bench.control(box.hwnd, button)
         bench.click((c.left + c.right) // 2, (c.top + c.bottom) // 2)
-        wait_for(lambda: bench.wintool("text", box.hwnd, check=False)[0] != 0, "the box to close", 20)
+        bench.wait_until(lambda: bench.wintool("text", box.hwnd, check=False)[0] != 0, "the box to close", 20)
 
     def expect_message(self, expected, timeout=60, owner=None, button=IDOK):
         box, text = self.message(timeout, owner)
@@ -119,7 +132,7 @@ class App:
 
     def save_dialog(self, path):
         """Answers the save-file dialog that has just been asked for with path."""
-        dialog = wait_for(lambda: next((w for w, t in self.owned() if t != "Treevox"), None),
+        dialog = bench.wait_until(lambda: next((w for w, t in self.owned() if t != "Treevox"), None),
                           "the save dialog", 30)
         bench.type_into(dialog, winpath(path))
         bench.key("Return")
@@ -132,8 +145,8 @@ class App:
         try:
             self.click(SAVE)
             self.save_dialog(path)
-            wait_for(lambda: os.path.exists(path) and not self.owned(), "the saved view", 30)
-            time.sleep(0.3)
+            bench.wait_until(lambda: os.path.exists(path) and not self.owned() and self.idle(),
+                             "the saved view", 30)
             with open(path, "rb") as f:
                 return f.read()
         finally:
@@ -146,7 +159,7 @@ class App:
         # Boxes left open by a failed step go first, so that the dialog takes the close.
         for window, _ in self.owned():
             bench.close(window.hwnd)
-        time.sleep(0.3)
+        bench.wait_until(lambda: not self.owned(), "the boxes over the dialog to close", 20)
         bench.close(self.dialog.hwnd)
         code = bench.wait_exit(self.proc, 30)
         check(code == 0, f"exit code {code}")
@@ -275,28 +288,20 @@ def remote_runs():
         # The other reports of the same tree, with other options.
         app.set_check(CHINESE, False)
         app.set_check(TREE_FILES, False)
-        app.click(TREE)
-        wait_for(lambda: app.status() == "Output finished" and app.view(), "the tree report", 30)
+        app.report(TREE)
         same_text(app.view(), oracle_report(entries, base, "--ascii", "--no-files"), "ASCII tree")
-        app.click(LIST)
-        wait_for(lambda: app.view() and app.ctl(LIST).enabled, "the list report", 30)
-        time.sleep(0.5)
+        app.report(LIST)
         same_text(app.view(), oracle_report(entries, base, "--list"), "list")
         app.set_check(CREDENTIALS, True)
-        app.click(URL)
-        time.sleep(1)
+        app.report(URL)
         credentials = f"ftp://anonymous:treevox@example.com@127.0.0.1:{server.port}/pub"
-        wait_for(lambda: app.view().startswith(credentials.encode()), "the URL report with credentials", 30)
         same_text(app.view(), oracle_report(entries, credentials, "--urls"), "URLs with credentials")
         app.set_check(CREDENTIALS, False)
         app.set_check(LIST_FILES, False)
-        app.click(URL)
-        wait_for(lambda: app.view().startswith(base.encode()), "the URL report", 30)
+        app.report(URL)
         same_text(app.view(), oracle_report(entries, base, "--urls", "--no-files"), "folder URLs")
         app.set_check(CREDENTIALS, True)
-        app.click(TREE)
-        time.sleep(1)
-        wait_for(lambda: app.view().startswith(base.encode()), "the plain root name after the URLs", 30)
+        app.report(TREE)
         same_text(app.view(), oracle_report(entries, base, "--ascii", "--no-files"), "tree after URLs")
 
         # The HTML page goes to a file chosen in the save dialog.
@@ -304,8 +309,8 @@ def remote_runs():
         page = os.path.join(page_dir, "site.htm")
         app.click(HTML)
         app.save_dialog(page)
-        wait_for(lambda: os.path.exists(page) and app.ctl(HTML).enabled, "the HTML page", 30)
-        time.sleep(0.5)
+        bench.wait_until(lambda: os.path.exists(page) and not app.owned() and app.idle()
+                         and app.ctl(HTML).enabled, "the HTML page", 30)
         with open(page, "rb") as f:
             html = f.read()
         check(html == oracle_report(entries, credentials, "--html"), f"HTML page {html[:200]!r}")
@@ -353,16 +358,16 @@ def stop_and_failures():
         connect_to(app, server.port)
         app.set_check(LIST_R, False)
         app.click(CONNECT)
-        wait_for(lambda: app.ctl(CONNECT).text == "停止", "the stop button")
+        bench.wait_until(lambda: app.ctl(CONNECT).text == "停止", "the stop button")
         check(not app.ctl(TREE).enabled and not app.ctl(LOCAL).enabled, "buttons stay enabled in a run")
-        time.sleep(3)
-        # Neither the close box nor Escape ends the program while it is busy.
+        bench.wait_until(server.stalled.is_set, "the server holding back a folder's listing")
+        # Neither the close box nor Escape ends the program while it is busy: the stop clicked
+        # after them, handled after them, still finds the run and ends it.
         bench.close(app.dialog.hwnd)
         bench.key("Escape")
-        time.sleep(1)
-        check(app.proc.poll() is None and app.ctl(CONNECT).text == "停止", "the busy dialog closed")
         app.click(CONNECT)
         box, text = app.message()
+        check(app.proc.poll() is None, "the busy dialog closed")
         check(text == "该操作被用户中止。", f"closing message {text!r}")
         app.answer(box)
         top = [line for line in entries_of(pub).split(b"\n") if line and b"/" not in line]
@@ -377,8 +382,7 @@ def stop_and_failures():
         app.answer(box)
         check(app.view().endswith("\r\n连接失败。".encode("gbk")), "no failure line in the view")
         # The tree keeps its bare root.
-        app.click(TREE)
-        time.sleep(1)
+        app.report(TREE)
         same_text(app.view(), oracle_report(b"", f"ftp://127.0.0.1:{server.port}/pub"), "bare root")
     finally:
         app.end(servers=[server], folders=[root])
@@ -387,7 +391,7 @@ def stop_and_failures():
 def reports_before_run():
     app = App(with_help=False)
     try:
-        shot = bench.screenshot("treevox_main.png")
+        shot = bench.display_at_rest("treevox_main.png")
         glyph_check(shot, (app.ctl(CONNECT), "连接"), (app.ctl(ABOUT), "关于"), (app.ctl(SAVE), "保存"))
         for button in (TREE, LIST, URL, HTML):
             app.click(button)
@@ -399,7 +403,7 @@ def reports_before_run():
         # Copy from the view's pop-up menu with nothing selected.
         view = app.ctl(VIEW)
         bench.click((view.left + view.right) // 2, (view.top + view.bottom) // 2, button=3)
-        time.sleep(0.8)
+        bench.wait_top(cls="#32768")
         bench.key("Down", "Return")
         app.expect_message("请先选择要复制到剪贴板的内容。")
         # Maximised (a double click on the caption), the view grows with the window and keeps
@@ -407,26 +411,22 @@ def reports_before_run():
         before_window, before_view = bench.find_window("Treevox"), app.ctl(VIEW)
         bench.xdotool("mousemove", "--sync", str(before_window.left + 60), str(before_window.top + 10))
         bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        grown = wait_for(lambda: (lambda w: w if w.right - w.left > before_window.right - before_window.left
+        grown = bench.wait_until(lambda: (lambda w: w if w.right - w.left > before_window.right - before_window.left
                                   else None)(bench.find_window("Treevox")), "the maximised window", 20)
-        time.sleep(0.5)
-        view = app.ctl(VIEW)
+        dw = (grown.right - grown.left) - (before_window.right - before_window.left)
+        dh = (grown.bottom - grown.top) - (before_window.bottom - before_window.top)
+        size = (before_view.right - before_view.left + dw, before_view.bottom - before_view.top + dh)
+        view = bench.wait_until(lambda: (lambda v: v if (v.right - v.left, v.bottom - v.top) == size
+                                         else None)(app.ctl(VIEW)), f"the view grown to {size}", 20)
         moved = (view.left - grown.left, view.top - grown.top)
         check(moved == (before_view.left - before_window.left, before_view.top - before_window.top),
               f"the view moved inside the window: {moved}")
-        dw = (grown.right - grown.left) - (before_window.right - before_window.left)
-        dh = (grown.bottom - grown.top) - (before_window.bottom - before_window.top)
-        check((view.right - view.left, view.bottom - view.top) ==
-              (before_view.right - before_view.left + dw, before_view.bottom - before_view.top + dh),
-              f"the view did not follow the window: {view}")
         bench.xdotool("mousemove", "--sync", str(grown.left + 60), str(grown.top + 10))
         bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        wait_for(lambda: app.ctl(VIEW).right - app.ctl(VIEW).left == before_view.right - before_view.left,
+        bench.wait_until(lambda: app.ctl(VIEW).right - app.ctl(VIEW).left == before_view.right - before_view.left,
                  "the view's size after restoring", 20)
         # Escape ends the program when it is idle.
-        window = bench.find_window("Treevox")
-        bench.click(window.left + 60, window.top + 10)
-        time.sleep(0.5)
+        bench.activate(bench.find_window("Treevox"))
         bench.key("Escape")
         check(bench.wait_exit(app.proc, 30) == 0, "Escape did not end the program")
     finally:
@@ -447,7 +447,7 @@ def pick_site(app, dialog, name):
         if text == name:
             l, t, r, b = map(int, rect.split())
             bench.click((l + r) // 2, (t + b) // 2)
-            wait_for(lambda: bench.control(dialog.hwnd, SITE_NAME).text == name, "the picked name", 10)
+            bench.wait_until(lambda: bench.control(dialog.hwnd, SITE_NAME).text == name, "the picked name", 10)
             return
     fail(f"site {name!r} not in the list {items!r}")
 
@@ -459,8 +459,7 @@ def sites():
         app.set_check(PASV, False)
         app.click(SAVE_SITE)
         manager = app.wait_popup("站点管理")
-        time.sleep(0.5)
-        shot = bench.screenshot("treevox_sites.png")
+        shot = bench.display_at_rest("treevox_sites.png")
         glyph_check(shot, (bench.control(manager.hwnd, IDOK), "确定"),
                     (bench.control(manager.hwnd, IDCANCEL), "取消"),
                     (bench.control(manager.hwnd, SITE_DELETE), "删除"))
@@ -468,7 +467,8 @@ def sites():
         app.expect_message("对不起，主机名不能为空。", owner=manager.hwnd)
         app.set_text(SITE_NAME, "home", manager.hwnd)
         app.click(IDOK, manager.hwnd)
-        wait_for(lambda: os.path.exists(app.ini), "the INI file", 20)
+        bench.wait_until(lambda: not app.owned() and app.idle() and os.path.exists(app.ini),
+                         "the site saved into the INI file", 20)
         home = read_ini(app)["home"]
         expected = {"FtpHost": "127.0.0.1", "FtpUser": "bob", "FtpPassword": "pw",
                     "FtpRemotePath": "/pub", "FtpPort": "2121", "FtpPasv": "0", "ListR": "1",
@@ -488,8 +488,7 @@ def sites():
             else:
                 app.set_text(SITE_NAME, name, manager.hwnd)
             app.click(IDOK, manager.hwnd)
-            wait_for(lambda: not app.owned(), "the site manager to close", 20)
-            time.sleep(0.5)
+            bench.wait_until(lambda: not app.owned() and app.idle(), "the site manager to close", 20)
 
         app.set_text(HOST, "elsewhere")
         app.set_check(PASV, True)
@@ -513,7 +512,7 @@ def sites():
         app.click(SITE_DELETE, manager.hwnd)
         app.expect_message("确定要从列表中删除该站点吗？", owner=manager.hwnd, button=IDYES)
         app.click(IDCANCEL, manager.hwnd)
-        wait_for(lambda: not app.owned(), "the site manager to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the site manager to close", 20)
         check(app.ctl(HOST).text == "", "Cancel loaded a site")
         check(not read_ini(app).has_section("home"), "the deleted site is still in the file")
         check(read_ini(app).has_section("long"), "another site went with it")
@@ -531,7 +530,7 @@ def firewall_about():
         manager = app.wait_popup("站点管理")
         pick_site(app, manager, "fw")
         app.click(IDOK, manager.hwnd)
-        wait_for(lambda: not app.owned(), "the site manager to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the site manager to close", 20)
 
         def open_firewall():
             app.click(FIREWALL)
@@ -543,8 +542,7 @@ def firewall_about():
                          for i in (FW_HOST, FW_PORT, FW_USER, FW_PASSWORD)) + (types,)
 
         dialog = open_firewall()
-        time.sleep(0.5)
-        shot = bench.screenshot("treevox_firewall.png")
+        shot = bench.display_at_rest("treevox_firewall.png")
         glyph_check(shot, (bench.control(dialog.hwnd, IDOK), "确定"),
                     (bench.control(dialog.hwnd, IDCANCEL), "取消"))
         loaded = ("fw.example", "1080", "fu", "fp", [3])
@@ -554,7 +552,7 @@ def firewall_about():
             app.set_text(control_id, text, dialog.hwnd)
         app.click(FW_TYPE + 6, dialog.hwnd)
         app.click(IDCANCEL, dialog.hwnd)
-        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the firewall dialog to close", 20)
         dialog = open_firewall()
         check(firewall_values(dialog) == loaded, f"Cancel changed the values: {firewall_values(dialog)}")
         app.set_text(FW_PORT, "", dialog.hwnd)
@@ -563,32 +561,31 @@ def firewall_about():
         app.set_text(FW_PORT, "8021", dialog.hwnd)
         app.click(FW_TYPE + 8, dialog.hwnd)
         app.click(IDOK, dialog.hwnd)
-        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the firewall dialog to close", 20)
         dialog = open_firewall()
         check(firewall_values(dialog) == ("fw.example", "8021", "fu", "fp", [8]),
               f"OK kept {firewall_values(dialog)}")
         app.click(IDCANCEL, dialog.hwnd)
-        wait_for(lambda: not app.owned(), "the firewall dialog to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the firewall dialog to close", 20)
 
         app.click(ABOUT)
         about = app.wait_popup("关于")
-        time.sleep(0.5)
-        shot = bench.screenshot("treevox_about.png")
+        shot = bench.display_at_rest("treevox_about.png")
         glyph_check(shot, (bench.control(about.hwnd, IDOK), "确定"))
         texts = [c.text for c in bench.children(about.hwnd)]
         check("Treevox for Windows Version 1.14" in texts, f"About texts {texts}")
-        mail = bench.control(about.hwnd, 1301)
+        mail = bench.control(about.hwnd, ABOUT_MAIL)
         check(mail.text.startswith("support@"), f"mail link {mail.text!r}")
         app.click(IDOK, about.hwnd)
-        wait_for(lambda: not app.owned(), "the About box to close", 20)
+        bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
     finally:
         app.end()
 
 
 def choose_folder(app, path):
     picker = app.wait_popup("本地目录")
-    time.sleep(0.5)
-    app.set_text(1401, path, picker.hwnd)
+    bench.activate(picker)
+    app.set_text(PICKER_EDIT, path, picker.hwnd)
     app.click(IDOK, picker.hwnd)
     return picker
 
@@ -620,7 +617,7 @@ def local_listing():
                 open(os.path.join(many, f"d{d:02d}", f"file{i:04d}.txt"), "wb").close()
         app.click(LOCAL)
         choose_folder(app, winpath(many))
-        wait_for(lambda: app.ctl(LOCAL).text == "停止", "the stop button", 20)
+        bench.wait_until(lambda: app.ctl(LOCAL).text == "停止", "the stop button", 20)
         app.click(LOCAL)
         app.expect_message("Finished.", timeout=120)
         view = app.view()
@@ -662,9 +659,8 @@ def big_report():
         app.end(servers=[server], folders=[root, target_dir])
 
 
-CASES = {"big_report": big_report, "remote_runs": remote_runs, "stop_and_failures": stop_and_failures,
-         "reports_before_run": reports_before_run, "sites": sites, "firewall_about": firewall_about,
-         "local_listing": local_listing}
+CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, reports_before_run, sites,
+                                  firewall_about, local_listing, big_report)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -76,6 +76,7 @@ def convert_inputs(folder):
     return sorted(inputs) + ["p4.bmp"]
 
 
+@bench.no_desktop
 def convert_formats():
     """scrivel-convert.exe of both builds writes every format, each colour mode, JPEG
     qualities and Group 4 TIFF from the same inputs; the 32-bit files equal the 64-bit ones."""
@@ -120,6 +121,7 @@ def convert_formats():
 
 # --- treevox.com -----------------------------------------------------------------------------
 
+@bench.no_desktop
 def treevox_command():
     """treevox.com of both builds lists vsftpd recursively and folder by folder, passive and
     active, into each report; the 32-bit reports equal the 64-bit ones."""

@@ -221,7 +221,6 @@ def wintool(*args, check=True):
         print(f"wintool {' '.join(args)} failed: {done.returncode} {done.stderr!r}", file=sys.stderr)
         if attempt == 2:
             raise RuntimeError(f"wintool {' '.join(args)} failed twice")
-        time.sleep(0.5)
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
@@ -239,6 +238,86 @@ def wait_window(title, cls=None, timeout=30, visible=True):
         w = find_window(title, cls)
         return w if w and (w.visible or not visible) else None
     return wait_until(shown, f"a window titled {title!r}", timeout, 0.3)
+
+
+def top_windows():
+    """Every top-level window in z-order as (Window, class, title)."""
+    _, out = wintool("windows")
+    result = []
+    for line in out.splitlines():
+        head, _, title = line.partition("\t")
+        f = head.split()
+        if len(f) < 8:
+            continue
+        result.append((Window(f[0], int(f[1]), *map(int, f[3:7]), f[7] == "1"), f[2], title))
+    return result
+
+
+def wait_top(title=None, cls=None, visible=True, timeout=30):
+    """The first top-level window with this title and/or class (titles may be Chinese)."""
+    def found():
+        for window, window_class, window_title in top_windows():
+            if (title is None or window_title == title) and (cls is None or window_class == cls) \
+                    and (window.visible or not visible):
+                return window
+        return None
+    return wait_until(found, f"a window {title!r} of class {cls!r}", timeout, 0.3)
+
+
+def wait_gone(title, cls=None, timeout=30):
+    """Waits until no top-level window has this title (or "-" and a class)."""
+    wait_until(lambda: not find_window(title, cls), f"the window {title!r} {cls or ''} to go", timeout)
+
+
+def wait_file(path, timeout=30):
+    """Waits until the file exists and its size has settled; returns the path."""
+    sizes = []
+
+    def settled():
+        sizes.append(os.path.getsize(path) if os.path.exists(path) else -1)
+        return len(sizes) > 1 and sizes[-1] > 0 and sizes[-1] == sizes[-2]
+    wait_until(settled, f"{os.path.basename(path)} written", timeout, 0.3)
+    return path
+
+
+def foreground():
+    """(HWND, class) of the foreground window; HWND "0" when there is none."""
+    f = wintool("foreground")[1].split()
+    return f[0], f[1]
+
+
+def wait_foreground(hwnd, timeout=20):
+    wait_until(lambda: foreground()[0] == hwnd, f"window {hwnd} in the foreground", timeout)
+
+
+def activate(window, timeout=20):
+    """A click on the window's title bar, then waits until Wine has it in the foreground: keys
+    typed after that reach it."""
+    focus_desktop()
+    click((window.left + window.right) // 2, window.top + 10)
+    wait_foreground(window.hwnd, timeout)
+
+
+def deactivate(timeout=20):
+    """A click on an empty corner of the desktop, then waits until no program window is in
+    the foreground: a capture then leaves every title bar as it was."""
+    focus_desktop()
+    click(1000, 740)
+    wait_until(lambda: foreground()[1] in ("0", "#32769"), "the desktop in the foreground", timeout)
+
+
+def display_at_rest(name, timeout=30):
+    """Screenshots until two in a row are the same (the late paints of a window that has just
+    opened are done); returns the last one's path."""
+    from PIL import Image, ImageChops
+    shots = []
+
+    def same():
+        with Image.open(screenshot(name)) as shot:
+            shots.append(shot.convert("RGB"))
+        return len(shots) > 1 and ImageChops.difference(shots[-2], shots[-1]).getbbox() is None
+    wait_until(same, "a display at rest", timeout, 0.3)
+    return os.path.join(SCREENSHOTS, name)
 
 
 def children(hwnd):
@@ -355,10 +434,22 @@ def check(condition, message):
         fail(message)
 
 
+def no_desktop(case):
+    """Marks a case that needs neither the desktop nor the keyboard: it may run beside others."""
+    case.no_desktop = True
+    return case
+
+
 def run_case(cases, usage):
     """Runs the case the command line names (the script's one argument) and prints "ok"; prints
     the usage and exits with 2 when it names none of `cases`. A finding prints "FAIL: ..." and
-    exits 1; any other error is raised after the display is kept."""
+    exits 1; any other error is raised after the display is kept.
+    With --list it prints the cases instead, one a line, "NAME" or "NAME no-desktop": the
+    table is the one list of a suite's cases, which the build registers as tests."""
+    if sys.argv[1:] == ["--list"]:
+        for name, case in cases.items():
+            print(name + (" no-desktop" if getattr(case, "no_desktop", False) else ""))
+        return
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
         print(usage)
         sys.exit(2)

@@ -3,13 +3,14 @@ and end of the capture program.   usage: smoke_test.py CASE"""
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
 import glyphs  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
+TREEVOX_IDS = bench.resource_ids("lister/app/resource.h")
+SCRIVEL_IDS = bench.resource_ids("capture/app/resource.h")
 
 
 fail = bench.fail
@@ -18,11 +19,10 @@ fail = bench.fail
 def treevox_dialog():
     proc = bench.start(os.path.join(BIN, "Treevox.exe"))
     dialog = bench.wait_window("Treevox")
-    button = bench.control(dialog.hwnd, 1000)
+    button = bench.control(dialog.hwnd, TREEVOX_IDS["IDC_CONNECT"])
     if button.text != "连接":
         fail(f"button caption {button.text!r}")
-    time.sleep(0.5)  # let the dialog finish painting
-    shot = bench.screenshot("smoke_treevox.png")
+    shot = bench.display_at_rest("smoke_treevox.png")
     ok, detail = glyphs.check_text(shot, (button.left, button.top, button.right, button.bottom), "连接")
     print("caption rendering:", detail)
     if not ok:
@@ -47,9 +47,6 @@ def hotkey():
         fail(f"no WM_HOTKEY for Print Screen (exit {code})")
 
 
-EXIT_COMMAND = 1003  # the main window's exit command (tray menu "退出")
-
-
 def scrivel_start():
     """Starts shown and with "-m" hidden; the exit command ends either cleanly."""
     for args, shown in (((), True), (("-m",), False)):
@@ -57,7 +54,8 @@ def scrivel_start():
         window = bench.wait_window("Scrivel Pro", visible=shown)
         if window.visible != shown:
             fail(f"Scrivel.exe {' '.join(args)}: window visible is {window.visible}")
-        bench.wintool("post", window.hwnd, "0x0111", str(EXIT_COMMAND), "0")  # WM_COMMAND
+        # WM_COMMAND with the exit command of the tray menu's "退出"
+        bench.wintool("post", window.hwnd, "0x0111", str(SCRIVEL_IDS["IDC_EXIT"]), "0")
         if bench.wait_exit(proc) != 0:
             fail(f"Scrivel.exe {' '.join(args)} did not end cleanly")
 

@@ -25,6 +25,7 @@
 //   wintool monitors             "left top right bottom PRIMARY" of every monitor, in the order
 //                                EnumDisplayMonitors gives them
 //   wintool move HWND X Y        moves the window's top-left corner to (X, Y), size kept
+//   wintool foreground           "HWND CLASS" of the foreground window, "0 -" when there is none
 //   wintool winhelp FILE COMMAND DATA
 //                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
 //                                from a window of its own; exit 0 when WinHelpA succeeded
@@ -306,6 +307,11 @@ int main(int argc, char** argv) {
                ? 0
                : 1;
   }
+  if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+    HWND window = GetForegroundWindow();
+    std::printf("%llx %s\n", HandleNumber(window), window ? ClassOf(window).c_str() : "-");
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
   if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
     return CallWinHelp(argv[2], argv[3], argv[4]);
@@ -313,7 +319,7 @@ int main(int argc, char** argv) {
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
                "windows | dpi | post HWND MSG WPARAM LPARAM | owned HWND | hextext HWND | "
                "checked HWND | items HWND | hotkey SECONDS | focus HWND | monitors | "
-               "move HWND X Y | "
+               "move HWND X Y | foreground | "
                "winhelp FILE COMMAND DATA\n");
   return 2;
 }
