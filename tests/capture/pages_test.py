@@ -144,7 +144,7 @@ def minutes_field():
     """"abc", 0 and 100001 as minutes: a tab change shows message 12 with the text, the tab
     stays, the field is focused with its text selected, and Minutes keeps its value; Hide and
     exit are refused too. A valid value is kept after a tab change, hiding and a restart."""
-    s = Scrivel("minutes", Timer=1, Minutes=60)
+    s = Scrivel("minutes", Timer=1)  # Minutes stays out of the INI: a restart must keep 45
     try:
         s.start(visible=True)
         p = Pages(s)
@@ -248,7 +248,7 @@ def jpeg_quality():
             return send(slider.hwnd, TBM_GETPOS)
         check(position() == 40 and bench.text(p.ctl(number).hwnd) == "40", "the page does not show 40")
         p.click(ID["IDC_QUALITY_SLIDER"])  # the slider takes the focus and the keys
-        for key, expected in (("End", 100), ("Home", 1), ("Page_Up", 11)):
+        for key, expected in (("End", 100), ("Home", 1), ("Right", 2)):
             bench.key(key)
             bench.wait_until(lambda: position() == expected and bench.text(p.ctl(number).hwnd) == str(expected),
                              f"{key}: slider and field at {expected}", 20)
@@ -454,15 +454,19 @@ def about_link():
         link = next(c for c in bench.children(about.hwnd) if c.cls == "CHyperlinkWnd")
         check(link.id == ID["IDC_ABOUT_LINK"] and link.text == "www.orvanta.example", f"link {link}")
         box = (link.left, link.top, link.right, link.bottom)
-        blue, purple = link_colours(screenshot("link_before.png"), box)
+        before = screenshot("link_before.png")
+        blue, purple = link_colours(before, box)
         check(blue > 20 and purple == 0, f"before a visit: {blue} blue, {purple} purple pixels")
 
-        def frame_pixels():
-            area = screenshot("link_focus.png").crop(box)
+        def edge(shot):
+            area = shot.crop(box)
             w, h = area.size
-            edge = [area.getpixel((x, 0)) for x in range(w)] + [area.getpixel((0, y)) for y in range(h)]
-            return sum(1 for c in edge if c == (0, 0, 0))
-        check(frame_pixels() == 0, "a focus rectangle without the focus")
+            return [area.getpixel((x, 0)) for x in range(w)] + [area.getpixel((0, y)) for y in range(h)]
+
+        def frame_pixels():
+            """Pixels of the link's top and left edges changed since the box opened."""
+            return sum(a != b for a, b in zip(edge(screenshot("link_focus.png")), edge(before)))
+        check(len(set(edge(before))) == 1, "the link's edge is not plain before it has the focus")
         bench.focus_desktop()
         bench.click(about.left + (about.right - about.left) // 2, about.top + 10)
         for _ in range(6):
