@@ -316,7 +316,12 @@ bool ShowMainWindow(int n) {
   }
   ShowWindow(app.mainWindow, SW_SHOWNORMAL);
   SetForegroundWindow(app.mainWindow);
-  if (n == -1) return true;
+  if (n == -1) {
+    // The page was committed above; loading it again shows what changed while the window
+    // was hidden (a capture mode switched during the selection).
+    SendMessageA(app.pages[app.currentTab], WM_PAGELOAD, 0, 0);
+    return true;
+  }
   SendMessageA(app.tabs, TCM_SETCURSEL, n, 0);
   SetFocus(app.tabs);
   ShowWindow(app.pages[app.currentTab], SW_HIDE);
