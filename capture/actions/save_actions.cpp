@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture/actions/run_action.h"
+#include "capture/actions/save_filters.h"
 #include "capture/app/app_state.h"
 #include "capture/app/resource.h"
 #include "capture/app/show_message.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-// Pairs of description and pattern, each ending in a zero, the list in two.
-constexpr char kSaveFilters[] =
-    "所有支持的格式       \0*.bmp;*.gif;*.jpg;*.png;*.tif\0"
-    "BMP\0*.bmp\0GIF\0*.gif\0JPG\0*.jpg\0PNG\0*.png\0TIF\0*.tif\0";
 // The Save As dialog's name buffer.
 constexpr DWORD kSaveNameBytes = 520;
 

@@ -1,23 +1,28 @@
 #include "capture/app/about_box.h"
 
 #include "capture/app/app_state.h"
+#include "capture/app/link_window.h"
+#include "capture/app/resource.h"
 
 namespace {
 
-constexpr int kAboutDialog = 107;
-constexpr int kTitleLine = 1200;
-constexpr int kHelpButton = 1201;
+// The maker's page. The reserved ".example" domain keeps the address our own: it can never
+// lead to somebody else's site.
+constexpr char kMakerAddress[] = "http://www.orvanta.example/scrivel/";
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      SendDlgItemMessageA(dialog, kTitleLine, WM_SETFONT,
+      SendDlgItemMessageA(dialog, IDC_ABOUT_TITLE, WM_SETFONT,
                           reinterpret_cast<WPARAM>(app.boldMessageFont), FALSE);
-      return TRUE;
+      AttachLinkWindow(dialog, IDC_ABOUT_LINK, kMakerAddress);
+      // The link comes first in the tab order; the focus still starts on "确定".
+      SetFocus(GetDlgItem(dialog, IDOK));
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, IDOK);
-      } else if (LOWORD(wParam) == kHelpButton) {
+      } else if (LOWORD(wParam) == IDC_ABOUT_HELP) {
         WinHelpA(dialog, app.helpPath, HELP_FINDER, 0);
       }
       return TRUE;
@@ -29,5 +34,5 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 void ShowAboutBox(HWND owner) {
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(kAboutDialog), owner, AboutProc, 0);
+  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutProc, 0);
 }

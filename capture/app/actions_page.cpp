@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/actions/run_action.h"
+#include "capture/app/action_buttons.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/pages.h"
@@ -90,6 +91,7 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG:
       actionsPage = page;
       PlacePage(page);
+      AttachActionButtonImages(page);
       // Copy, edit/send, print and adjust are not offered by this version.
       for (int id : {IDC_ADJUST, IDC_AUTO_TRIM, IDC_COPY, IDC_EDIT, IDC_PRINT}) {
         EnableWindow(GetDlgItem(page, id), FALSE);
@@ -98,6 +100,7 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_PAGELOAD:
       SetNewButtonCaption("新建(&N)");
       LoadLabels(page);
+      RefreshEditButtonImage(page);
       return TRUE;
     case WM_PAGECOMMIT:
       app.pageInvalid = false;

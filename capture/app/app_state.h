@@ -2,6 +2,8 @@
 // The process-wide state of Scrivel: one record, owned by WinMain, living for the whole run.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdint>
 
 #include "capture/app/hot_key_entry.h"
@@ -34,6 +36,8 @@ struct AppState {
   HMENU trayMenuResource = nullptr;
   HMENU trayMenu = nullptr;
   HWND tabs = nullptr;
+  // The 16-pixel images of bitmap 203: tab images and the action buttons' images.
+  HIMAGELIST images = nullptr;
   HWND pages[kPageCount] = {};
   int currentTab = 0;
   bool pageInvalid = false;

@@ -27,14 +27,20 @@ struct PageRow {
 const PageRow kPages[kPageCount] = {
     {"动作 ", 0, IDD_PAGE_ACTIONS, ActionsPageProc},
     {"选项 ", 1, IDD_PAGE_OPTIONS, OptionsPageProc},
-    {"抓取 ", 9, IDD_PAGE_CAPTURE, BasicPageProc},
-    {"保存 ", 6, IDD_PAGE_SAVE, BasicPageProc},
+    {"抓取 ", 9, IDD_PAGE_CAPTURE, CapturePageProc},
+    {"保存 ", 6, IDD_PAGE_SAVE, SavePageProc},
     {"发送 ", 10, IDD_PAGE_SEND, BasicPageProc},
     {"打印 ", 3, IDD_PAGE_PRINT, BasicPageProc},
 };
 
+// Button 1002 on the Save, Send and Print tabs runs that tab's action on the Actions page.
+struct TabCommand {
+  int tab;
+  int command;
+};
+constexpr TabCommand kTabCommands[] = {{3, IDC_SAVE_AS}, {4, IDC_EDIT}, {5, IDC_PRINT}};
+
 WNDPROC tabsOldProc = nullptr;
-HIMAGELIST images = nullptr;
 
 // The tab control takes the arrow keys only, so that Tab and Enter keep moving through
 // the dialog.
@@ -55,9 +61,9 @@ void BuildTabs(HWND window) {
   app.tabs = GetDlgItem(window, IDC_TABS);
   tabsOldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(app.tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabsProc)));
-  images = ImageList_LoadImageA(app.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0, RGB(255, 0, 255),
-                                IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  app.images = ImageList_LoadImageA(app.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0,
+                                    RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(app.images));
   SendMessageA(app.tabs, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
   for (int i = 0; i < kPageCount; ++i) {
     TCITEMA item{};
@@ -137,7 +143,7 @@ void OnCaptureDone() {
 
 void ExitProgram(HWND window) {
   CommitCurrentPage();
-  if (!ConfirmDiscard()) return;
+  if (app.pageInvalid || !ConfirmDiscard()) return;
   StoreHotKeys();
   ReleaseImages();
   DestroyWindow(window);
@@ -149,11 +155,13 @@ void OnCommand(HWND window, int id) {
     case IDC_NEW:
       CommitCurrentPage();
       if (app.pageInvalid) return;
-      if (app.currentTab == 3) {
-        SendMessageA(app.pages[0], WM_COMMAND, IDC_SAVE_AS, 0);
-      } else if (app.currentTab <= 2) {
-        PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
+      for (const TabCommand& tab : kTabCommands) {
+        if (tab.tab == app.currentTab) {
+          SendMessageA(app.pages[0], WM_COMMAND, tab.command, 0);
+          return;
+        }
       }
+      PostMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
       return;
     case IDC_ABOUT:
       ShowAboutBox(window);
@@ -230,8 +238,8 @@ void OnDestroy(HWND window) {
   CloseOverlay();
   SetTrayIcon(false);
   WinHelpA(window, app.helpPath, HELP_QUIT, 0);
-  if (images) ImageList_Destroy(images);
-  images = nullptr;
+  if (app.images) ImageList_Destroy(app.images);
+  app.images = nullptr;
 }
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -308,7 +316,12 @@ bool ShowMainWindow(int n) {
   }
   ShowWindow(app.mainWindow, SW_SHOWNORMAL);
   SetForegroundWindow(app.mainWindow);
-  if (n == -1) return true;
+  if (n == -1) {
+    // The page was committed above; loading it again shows what changed while the window
+    // was hidden (a capture mode switched during the selection).
+    SendMessageA(app.pages[app.currentTab], WM_PAGELOAD, 0, 0);
+    return true;
+  }
   SendMessageA(app.tabs, TCM_SETCURSEL, n, 0);
   SetFocus(app.tabs);
   ShowWindow(app.pages[app.currentTab], SW_HIDE);

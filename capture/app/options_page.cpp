@@ -1,27 +1,16 @@
 // The Options page (116): general switches, the two hot-key fields, the unit of lengths
 // and the monitor size from which picture resolutions are derived.
 #include <cstdio>
-#include <cstdlib>
 
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
+#include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
 #include "capture/app/resource.h"
-#include "capture/app/show_message.h"
 
 namespace {
 
 constexpr float kCmPerInch = 2.54f;
-// The value a decimal field reads as when its text is not a number.
-constexpr double kInvalidDecimal = -666666.666;
-constexpr int kDecimalFieldChars = 259;
-
-void Check(HWND page, int id, bool on) {
-  CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-int32_t Checked(HWND page, int id) {
-  return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
-}
 
 void ShowSizes(HWND page) {
   MonitorSizeRow row = MonitorRow(app.settings, app.settings.MonitorSize);
@@ -34,8 +23,8 @@ void ShowSizes(HWND page) {
 }
 
 void ShowUnits(HWND page) {
-  Check(page, IDC_UNITS_CM, app.settings.Units == 0);
-  Check(page, IDC_UNITS_INCH, app.settings.Units == 1);
+  CheckControl(page, IDC_UNITS_CM, app.settings.Units == 0);
+  CheckControl(page, IDC_UNITS_INCH, app.settings.Units == 1);
   const char* unit = app.settings.Units == 1 ? "inch" : "厘米";
   SetDlgItemTextA(page, IDC_WIDTH_UNIT, unit);
   SetDlgItemTextA(page, IDC_HEIGHT_UNIT, unit);
@@ -47,21 +36,6 @@ void EnableSizes(HWND page) {
                  IDC_MONITOR_HEIGHT, IDC_HEIGHT_UNIT}) {
     EnableWindow(GetDlgItem(page, id), custom);
   }
-}
-
-// Reads a decimal field; on bad input reports it, selects the field and marks the page.
-double ReadDecimalField(HWND page, int id) {
-  char text[kDecimalFieldChars + 1] = {};
-  GetDlgItemTextA(page, id, text, sizeof text);
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end != text && *end == '\0') return value;
-  ShowMessage(IDS_INVALID_NUMBER, MB_OK | MB_ICONERROR, text);
-  HWND field = GetDlgItem(page, id);
-  SetFocus(field);
-  SendMessageA(field, EM_SETSEL, 0, -1);
-  app.pageInvalid = true;
-  return kInvalidDecimal;
 }
 
 void OnInit(HWND page) {
@@ -77,10 +51,10 @@ void OnInit(HWND page) {
 void OnLoad(HWND page) {
   SetNewButtonCaption("新建(&N)");
   RegisterAppHotKeys(false);
-  Check(page, IDC_AUTO_START, app.settings.AutoStart == 1);
-  Check(page, IDC_AUTO_HIDE, app.settings.AutoHide == 1);
-  Check(page, IDC_TRAY_ICON, app.settings.TrayIcon == 1);
-  Check(page, IDC_CAPTURE_SOUND, app.settings.captureSound == 1);
+  CheckControl(page, IDC_AUTO_START, app.settings.AutoStart == 1);
+  CheckControl(page, IDC_AUTO_HIDE, app.settings.AutoHide == 1);
+  CheckControl(page, IDC_TRAY_ICON, app.settings.TrayIcon == 1);
+  CheckControl(page, IDC_CAPTURE_SOUND, app.settings.captureSound == 1);
   ShowUnits(page);
   SendDlgItemMessageA(page, IDC_MONITOR_LIST, CB_SETCURSEL, app.settings.MonitorSize, 0);
   EnableSizes(page);
@@ -89,14 +63,14 @@ void OnLoad(HWND page) {
 
 void OnCommit(HWND page) {
   app.pageInvalid = false;
-  app.settings.AutoStart = Checked(page, IDC_AUTO_START);
-  app.settings.AutoHide = Checked(page, IDC_AUTO_HIDE);
-  app.settings.captureSound = Checked(page, IDC_CAPTURE_SOUND);
+  app.settings.AutoStart = ControlChecked(page, IDC_AUTO_START);
+  app.settings.AutoHide = ControlChecked(page, IDC_AUTO_HIDE);
+  app.settings.captureSound = ControlChecked(page, IDC_CAPTURE_SOUND);
   if (app.settings.MonitorSize == 1) {
     double factor = app.settings.Units == 1 ? kCmPerInch : 1.0;
-    double width = ReadDecimalField(page, IDC_MONITOR_WIDTH);
+    double width = ReadDecimalControl(page, IDC_MONITOR_WIDTH);
     if (app.pageInvalid) return;
-    double height = ReadDecimalField(page, IDC_MONITOR_HEIGHT);
+    double height = ReadDecimalControl(page, IDC_MONITOR_HEIGHT);
     if (app.pageInvalid) return;
     app.settings.MonitorWidth = static_cast<float>(width * factor);
     app.settings.MonitorHeight = static_cast<float>(height * factor);
@@ -108,7 +82,7 @@ void OnCommit(HWND page) {
 void OnCommand(HWND page, int id, int code) {
   switch (id) {
     case IDC_TRAY_ICON:
-      app.settings.TrayIcon = Checked(page, IDC_TRAY_ICON);
+      app.settings.TrayIcon = ControlChecked(page, IDC_TRAY_ICON);
       SetTrayIcon(app.settings.TrayIcon == 1);
       return;
     case IDC_UNITS_CM:

@@ -1,7 +1,7 @@
 #pragma once
 // Identifiers of Scrivel's resources and controls, shared by the resource script and the code.
 
-// Dialogs: the main window and its six tab pages.
+// Dialogs: the main window, its six tab pages and the About box.
 #define IDD_MAIN 101
 #define IDD_PAGE_ACTIONS 102
 #define IDD_PAGE_SEND 104
@@ -9,6 +9,7 @@
 #define IDD_PAGE_OPTIONS 116
 #define IDD_PAGE_SAVE 117
 #define IDD_PAGE_CAPTURE 118
+#define IDD_ABOUT 107
 
 // Program icon, tray menu, tab and button images, capture sound.
 #define IDI_SCRIVEL 201
@@ -51,6 +52,38 @@
 #define IDC_HEIGHT_LABEL 1105
 #define IDC_WIDTH_UNIT 1228
 #define IDC_HEIGHT_UNIT 1239
+
+// Capture page.
+#define IDC_MOUSE_CURSOR 1016
+#define IDC_MODE_RECTANGLE 1017
+#define IDC_MODE_WINDOW 1018
+#define IDC_MODE_SCREEN 1076
+#define IDC_MODE_ACTIVE_WINDOW 1086
+#define IDC_DEFAULT_ACTION 1085
+#define IDC_DEFAULT_SAVE_AS 1022
+#define IDC_DEFAULT_COPY 1023
+#define IDC_DEFAULT_EDIT 1024
+#define IDC_DEFAULT_PRINT 1025
+#define IDC_DEFAULT_ADJUST 1026
+#define IDC_DEFAULT_SAVE_NEXT 1078
+#define IDC_COLOUR_MODE_LIST 1028
+#define IDC_TIMER 1094
+#define IDC_MINUTES 1095
+#define IDC_MINUTES_SPIN 1096
+#define IDC_MINUTES_UNIT 1097
+#define IDC_TIMER_LABEL 1098
+
+// Save page.
+#define IDC_SAVE_PATH 1031
+#define IDC_BROWSE_SAVE_PATH 1032
+#define IDC_GROUP4 1108
+#define IDC_QUALITY 1125
+#define IDC_QUALITY_SLIDER 1197
+
+// About box.
+#define IDC_ABOUT_TITLE 1200
+#define IDC_ABOUT_HELP 1201
+#define IDC_ABOUT_LINK 1202
 
 // Tray menu commands.
 #define IDM_OPEN 40001

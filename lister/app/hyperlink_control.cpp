@@ -5,14 +5,16 @@
 
 #include <cstdio>
 
+#include "common/win/hand_cursor.h"
+#include "common/win/window_text.h"
 #include "lister/app/message_box.h"
-#include "lister/app/resource.h"
 
 namespace {
 
 // The hand cursor of the Windows help program; the program's own stands in where that
-// program or its cursor is missing.
+// program or its cursor is missing, drawn with its fingertip at (11, 1).
 constexpr int kHelpProgramHandCursor = 106;
+constexpr int kOwnHandLeft = 6;
 
 std::string ClassDefault(const std::string& key) {
   char value[MAX_PATH * 2] = {};
@@ -101,16 +103,13 @@ HCURSOR HyperlinkControl::LoadHandCursor() {
       if (copy) return copy;
     }
   }
-  HCURSOR own = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_HAND_CURSOR));
-  return own ? CopyCursor(own) : nullptr;
+  return CreateHandCursor(GetModuleHandleA(nullptr), kOwnHandLeft);
 }
 
 void HyperlinkControl::Attach(HWND control) {
   window_ = control;
   SetWindowLongPtrA(control, GWL_STYLE, GetWindowLongPtrA(control, GWL_STYLE) | SS_NOTIFY);
-  int length = GetWindowTextLengthA(control);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(control, text.data(), length + 1)));
+  std::string text = WindowText(control);
   if (url_.empty()) url_ = text;
   if (text.empty()) SetWindowTextA(control, url_.c_str());
 
@@ -167,15 +166,7 @@ void HyperlinkControl::FitToText() {
   RECT rect;
   GetWindowRect(window_, &rect);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-  int length = GetWindowTextLengthA(window_);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window_, text.data(), length + 1)));
-  HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE extent{};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
+  SIZE extent = TextExtent(window_, font_, WindowText(window_));
 
   LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
   int width = rect.right - rect.left;
@@ -258,9 +249,7 @@ void HyperlinkControl::Paint() {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, mouseOver_ ? hoverColour_ : visited_ ? kVisitedColour : kLinkColour);
   HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  int length = GetWindowTextLengthA(window_);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window_, text.data(), length + 1)));
+  std::string text = WindowText(window_);
   LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
   UINT format = DT_SINGLELINE | DT_NOPREFIX;
   if ((style & SS_TYPEMASK) == SS_RIGHT) format |= DT_RIGHT;

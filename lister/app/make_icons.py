@@ -1,5 +1,5 @@
-"""Draws the program's icon (treevox.ico, 16, 32 and 48 pixels) and the hand cursor
-(hand.cur, 32 pixels) used over links. Run with /usr/bin/python3 (Pillow) from this folder
+"""Draws the program's icon (treevox.ico, 16, 32 and 48 pixels); the hand cursor over links
+is drawn by the program itself (common/win). Run with /usr/bin/python3 (Pillow) from this folder
 after a change; the generated files are committed beside this script."""
 import io
 import struct
@@ -85,47 +85,6 @@ def bmp_icon(image, bpp=32):
     return header + bytes(colour) + bytes(mask)
 
 
-HAND = [
-    "     XX          ",
-    "    X..X         ",
-    "    X..X         ",
-    "    X..X         ",
-    "    X..XXX       ",
-    "    X..X..XXX    ",
-    "    X..X..X..XX  ",
-    "XXX X..X..X..X.X ",
-    "X..XX........X..X",
-    "X...X...........X",
-    " X..............X",
-    "  X.............X",
-    "  X............X ",
-    "   X...........X ",
-    "   X..........X  ",
-    "    X.........X  ",
-    "    X.........X  ",
-    "    XXXXXXXXXXX  ",
-]
-
-
-def write_cursor(path):
-    """A pointing hand, 32x32, hot spot at the fingertip; black outline, white fill."""
-    image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
-    px = image.load()
-    for y, row in enumerate(HAND):
-        for x, c in enumerate(row):
-            if c == "X":
-                px[x + 6, y + 1] = (0, 0, 0, 255)
-            elif c == ".":
-                px[x + 6, y + 1] = (255, 255, 255, 255)
-    blob = bmp_icon(image)
-    hot_x, hot_y = 6 + 5, 1
-    with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 2, 1))
-        f.write(struct.pack("<BBBBHHII", 32, 32, 0, 0, hot_x, hot_y, len(blob), 22))
-        f.write(blob)
-
-
 if __name__ == "__main__":
     write_ico("treevox.ico", [draw_icon(n) for n in (16, 32, 48)])
-    write_cursor("hand.cur")
     draw_icon(32).resize((128, 128), Image.NEAREST).save("/tmp/treevox_icon_preview.png")

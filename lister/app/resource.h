@@ -2,7 +2,6 @@
 // Resource identifiers of Treevox.
 
 #define IDI_TREEVOX 1
-#define IDC_HAND_CURSOR 110
 #define IDR_VIEW_MENU 200
 
 #define IDD_MAIN 100

@@ -1,7 +1,7 @@
 // Scrivel's readers of outside text: INI values as an administrator writes them (a monitor
-// length among them, turned into a picture resolution), and the names found in the
-// continuous-saving folder. Input: the text to read, then after the first zero byte a base
-// name for the series rules.
+// length among them, turned into a picture resolution), the numbers typed into the tab
+// pages' fields, and the names found in the continuous-saving folder. Input: the text to read, then
+// after the first zero byte a base name for the series rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "capture/rules/ini_values.h"
 #include "capture/rules/monitor_size.h"
+#include "capture/rules/number_field.h"
 #include "capture/rules/series_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PictureResolution r = ResolutionFor(1024, 768, decimal, decimal);
     if (r.xPelsPerMeter < 0 || r.yPelsPerMeter < 0) __builtin_trap();
   }
+  IntegerField field = ReadIntegerField(text.c_str(), 1, 100000);
+  if (field.valid && (field.value < 1 || field.value > 100000)) __builtin_trap();
+  int32_t quality = QualityWhileTyping(text.c_str());
+  if (quality < 1 || quality > 100) __builtin_trap();
+  double typed = 0;
+  if (!ReadDecimalField(text.c_str(), &typed) && typed != kInvalidDecimal) __builtin_trap();
+
   char out[260];
   if (ParseIniText(text.c_str(), out, sizeof out) && std::strlen(out) >= sizeof out)
     __builtin_trap();

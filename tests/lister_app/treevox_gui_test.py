@@ -319,23 +319,11 @@ def remote_runs():
 
 
 def glyph_check(shot, *captions):
-    """captions: (control, text) pairs of one window. At 9 points some captions sit near the
-    checker's threshold, so a window passes when one caption passes the checker, or when
-    every caption overlaps the font's glyphs by at least 0.75 and clearly more than boxes."""
-    proven, consistent = False, True
-    for control, text in captions:
-        box = (control.left, control.top, control.right, control.bottom)
-        ok, detail = glyphs.check_text(shot, box, text)
-        print(f"{text}: {detail}")
-        proven = proven or ok
-        if detail.startswith("overlap with glyphs"):
-            real = float(detail.split()[3].rstrip(","))
-            fake = float(detail.split()[6].rstrip(","))
-            consistent = consistent and real >= 0.75 and real > fake + 0.08
-        else:
-            consistent = False
-    check(proven or consistent,
-          f"the captions of {shot} are not drawn with Chinese glyphs")
+    """captions: (control, text) pairs of one window, checked by glyphs.check_captions."""
+    ok, details = glyphs.check_captions(
+        shot, [((c.left, c.top, c.right, c.bottom), text) for c, text in captions])
+    print("\n".join(details))
+    check(ok, f"the captions of {shot} are not drawn with Chinese glyphs")
 
 
 def stop_and_failures():

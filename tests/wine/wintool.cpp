@@ -12,6 +12,9 @@
 //   wintool dpi                  the screen's dots per inch (LOGPIXELSX)
 //   wintool post HWND MSG WPARAM LPARAM
 //                                posts a message (numbers in C notation: 0x... or decimal)
+//   wintool send HWND MSG WPARAM LPARAM
+//                                sends a message and prints its result as a signed number
+//                                (a slider's position, a tab control's current tab)
 //   wintool owned HWND           "HWND PID left top right bottom VISIBLE\tTITLE" of every visible
 //                                top-level window owned by HWND (message boxes, modal dialogs)
 //   wintool hextext HWND         the window's text as its ANSI bytes in hexadecimal (exact bytes)
@@ -244,6 +247,15 @@ int main(int argc, char** argv) {
     LPARAM lParam = static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 0));
     return PostMessageA(window, message, wParam, lParam) ? 0 : 1;
   }
+  if (argc == 6 && std::strcmp(argv[1], "send") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    UINT message = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
+    WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 0));
+    LPARAM lParam = static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 0));
+    std::printf("%lld\n", static_cast<long long>(SendMessageA(window, message, wParam, lParam)));
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "owned") == 0) {
     HWND owner = ParseHandle(argv[2]);
     if (!IsWindow(owner)) return NoWindow(argv[2]);
@@ -317,9 +329,9 @@ int main(int argc, char** argv) {
     return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
-               "windows | dpi | post HWND MSG WPARAM LPARAM | owned HWND | hextext HWND | "
-               "checked HWND | items HWND | hotkey SECONDS | focus HWND | monitors | "
-               "move HWND X Y | foreground | "
+               "windows | dpi | post HWND MSG WPARAM LPARAM | send HWND MSG WPARAM LPARAM | "
+               "owned HWND | hextext HWND | checked HWND | items HWND | hotkey SECONDS | "
+               "focus HWND | monitors | move HWND X Y | foreground | "
                "winhelp FILE COMMAND DATA\n");
   return 2;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Draws Scrivel's icon, its strip of 16-pixel tab and button images and its capture sound.
-Run by hand (needs Pillow) when one of them changes; the outputs are checked in."""
+"""Draws Scrivel's icon, its strip of 16-pixel tab and button images (bitmap 203) and its
+capture sound. Run by hand (needs Pillow) when one of them changes; the outputs are checked
+in. `--preview FILE` also writes the images and the icon four times enlarged to look at."""
 import math
 import os
-import struct
+import sys
 import wave
 
 from PIL import Image, ImageDraw
@@ -12,36 +13,175 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MAGENTA = (255, 0, 255)
 
 
-def icon():
-    # A camera-blue square with a white viewfinder corner mark.
-    sizes = []
-    for size in (16, 32, 48):
-        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
-        d = ImageDraw.Draw(img)
-        s = size / 16
-        d.rounded_rectangle([0, 0, size - 1, size - 1], radius=int(3 * s), fill=(30, 90, 170, 255))
-        w = max(1, int(s * 1.5))
-        for x0, y0, dx, dy in ((3, 3, 1, 1), (12, 3, -1, 1), (3, 12, 1, -1), (12, 12, -1, -1)):
-            d.line([(x0 * s, y0 * s), ((x0 + 3 * dx) * s, y0 * s)], fill="white", width=w)
-            d.line([(x0 * s, y0 * s), (x0 * s, (y0 + 3 * dy) * s)], fill="white", width=w)
-        d.ellipse([6 * s, 6 * s, 10 * s - 1, 10 * s - 1], fill=(250, 200, 40, 255))
-        sizes.append(img)
-    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), sizes=[(16, 16), (32, 32), (48, 48)],
-                  bitmap_format="bmp")
+# Colours of the images: hard edges only, no blending, so that the 16-pixel images stay crisp
+# when the display doubles them.
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+PAPER = (250, 250, 240)
+GREY = (128, 128, 128)
+LIGHT = (200, 200, 200)
+DARK = (64, 64, 64)
+BLUE = (30, 90, 200)
+NAVY = (20, 40, 110)
+SKY = (140, 200, 255)
+YELLOW = (250, 200, 40)
+GREEN = (40, 150, 60)
+RED = (210, 40, 40)
+TAN = (220, 180, 120)
+
+
+def page(d, box, fold=3):
+    """A sheet of paper with a folded top-right corner."""
+    x0, y0, x1, y1 = box
+    d.polygon([(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)], fill=PAPER, outline=BLACK)
+    d.line([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)], fill=BLACK)
+
+
+def text_lines(d, x0, x1, rows):
+    for y in rows:
+        d.line([(x0, y), (x1, y)], fill=GREY)
+
+
+def picture(d):
+    """The current picture: sky, sun and hills in a frame (the Actions tab)."""
+    d.rectangle([0, 1, 15, 14], fill=SKY, outline=BLACK)
+    d.rectangle([11, 3, 13, 5], fill=YELLOW)
+    d.point([(12, 2), (12, 6), (10, 4), (14, 4)], fill=YELLOW)
+    d.polygon([(1, 13), (1, 11), (5, 7), (9, 11), (11, 9), (14, 12), (14, 13)], fill=GREEN)
+
+
+def options(d):
+    """A gear (the Options tab)."""
+    for box in ([7, 1, 8, 14], [1, 7, 14, 8], [3, 3, 4, 4], [11, 3, 12, 4], [3, 11, 4, 12], [11, 11, 12, 12]):
+        d.rectangle(box, fill=DARK)
+    d.ellipse([3, 3, 12, 12], fill=GREY, outline=DARK)
+    d.rectangle([6, 6, 9, 9], fill=WHITE, outline=DARK)
+
+
+def image_editor(d):
+    """A painter's palette with four colours."""
+    d.ellipse([0, 2, 15, 14], fill=TAN, outline=BLACK)
+    d.rectangle([10, 9, 12, 11], fill=WHITE, outline=BLACK)
+    for x, y, colour in ((3, 5, RED), (7, 4, YELLOW), (3, 9, BLUE), (6, 10, GREEN)):
+        d.rectangle([x, y, x + 1, y + 1], fill=colour)
+
+
+def printer(d):
+    """A printer with a sheet in and a printed sheet out."""
+    d.rectangle([4, 1, 11, 6], fill=PAPER, outline=BLACK)
+    d.rectangle([1, 6, 14, 12], fill=LIGHT, outline=BLACK)
+    d.line([(2, 11), (13, 11)], fill=GREY)
+    d.point((12, 8), fill=GREEN)
+    d.rectangle([4, 10, 11, 15], fill=PAPER, outline=BLACK)
+    text_lines(d, 6, 9, (12, 13))
+
+
+def crop(d):
+    """Crop marks around a picture (adjusting)."""
+    d.rectangle([4, 4, 11, 11], fill=SKY)
+    d.rectangle([4, 9, 11, 11], fill=GREEN)
+    d.line([(3, 0), (3, 12), (15, 12)], fill=BLACK, width=1)
+    d.line([(2, 0), (2, 13), (15, 13)], fill=BLACK, width=1)
+    d.line([(0, 3), (12, 3), (12, 15)], fill=RED, width=1)
+    d.line([(0, 2), (13, 2), (13, 15)], fill=RED, width=1)
+
+
+def magnifier(d):
+    """A magnifying glass (zoom)."""
+    d.ellipse([1, 1, 10, 10], fill=SKY, outline=BLACK)
+    d.ellipse([2, 2, 9, 9], outline=BLACK)
+    d.point([(4, 4), (4, 5), (5, 4)], fill=WHITE)
+    d.line([(9, 9), (14, 14)], fill=DARK, width=3)
+
+
+def floppy(d, x0, y0, size=15):
+    x1, y1 = x0 + size, y0 + size
+    d.rectangle([x0, y0, x1, y1], fill=BLUE, outline=NAVY)
+    d.rectangle([x0 + 3, y0, x1 - 3, y0 + size * 2 // 5], fill=LIGHT, outline=NAVY)
+    d.rectangle([x1 - 6, y0 + 1, x1 - 5, y0 + size * 2 // 5 - 1], fill=NAVY)
+    d.rectangle([x0 + 3, y1 - size * 2 // 5 + 1, x1 - 3, y1], fill=PAPER, outline=NAVY)
+
+
+def save_as(d):
+    """A diskette and a pencil: saving under a name of one's choice."""
+    floppy(d, 0, 0)
+    d.line([(15, 8), (8, 15)], fill=YELLOW, width=3)
+    d.line([(15, 9), (9, 15)], fill=BLACK)
+    d.point((8, 15), fill=BLACK)
+
+
+def save_next(d):
+    """A stack of diskettes: the next picture of a numbered series."""
+    floppy(d, 0, 0, 10)
+    floppy(d, 5, 5, 10)
+
+
+def copy(d):
+    """Two sheets, one over the other."""
+    page(d, (0, 0, 9, 11))
+    text_lines(d, 2, 5, (3, 5, 7))
+    page(d, (6, 4, 15, 15))
+    text_lines(d, 8, 12, (7, 9, 11, 13))
+
+
+def camera(d):
+    """A camera: taking a picture of the screen (the Capture tab)."""
+    d.rectangle([4, 2, 8, 4], fill=DARK)
+    d.rectangle([0, 4, 15, 13], fill=DARK, outline=BLACK)
+    d.rectangle([12, 5, 13, 6], fill=YELLOW)
+    d.ellipse([4, 5, 11, 12], fill=GREY, outline=BLACK)
+    d.ellipse([6, 7, 9, 10], fill=BLUE)
+    d.point((7, 8), fill=WHITE)
+
+
+def send(d):
+    """A sheet with an arrow leaving it: sending, the target asked for."""
+    page(d, (0, 0, 10, 15))
+    text_lines(d, 2, 6, (4, 6))
+    d.polygon([(5, 8), (10, 8), (10, 5), (15, 10), (10, 15), (10, 12), (5, 12)], fill=GREEN, outline=BLACK)
+
+
+def word(d):
+    """A document with a blue W (Microsoft Word)."""
+    page(d, (2, 0, 15, 15))
+    d.rectangle([0, 3, 9, 12], fill=BLUE, outline=NAVY)
+    d.line([(2, 5), (3, 10), (5, 7), (7, 10), (8, 5)], fill=WHITE)
+    text_lines(d, 11, 13, (6, 8, 10, 12))
+
+
+# The image of each index; the tabs and buttons refer to the indices, so they keep their place.
+IMAGES = [picture, options, image_editor, printer, crop, magnifier, save_as, save_next, copy,
+          camera, send, word]
 
 
 def images():
-    # Twelve 16 x 16 images on magenta: the indices the tabs and action buttons use.
-    colours = [(40, 120, 200), (90, 90, 90), (200, 120, 40), (60, 60, 160), (0, 140, 0),
-               (140, 0, 140), (0, 100, 180), (0, 150, 90), (180, 60, 60), (30, 90, 170),
-               (120, 80, 0), (20, 60, 150)]
-    strip = Image.new("RGB", (16 * len(colours), 16), MAGENTA)
-    d = ImageDraw.Draw(strip)
-    for i, c in enumerate(colours):
-        x = 16 * i
-        d.rectangle([x + 2, 3, x + 13, 12], fill=c, outline=(0, 0, 0))
-        d.rectangle([x + 5, 6, x + 10, 9], fill=(255, 255, 255))
+    strip = Image.new("RGB", (16 * len(IMAGES), 16), MAGENTA)
+    for i, draw in enumerate(IMAGES):
+        cell = Image.new("RGB", (16, 16), MAGENTA)
+        draw(ImageDraw.Draw(cell))
+        strip.paste(cell, (16 * i, 0))
     strip.save(os.path.join(HERE, "images.bmp"))
+    return strip
+
+
+def icon():
+    """The program's icon: a camera over a selection frame, drawn on 16 pixels and enlarged
+    two and three times pixel for pixel, so that every size stays crisp."""
+    small = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(small)
+    d.rectangle([0, 0, 15, 15], fill=(30, 90, 170, 255))
+    for x, y, dx, dy in ((1, 1, 1, 1), (14, 1, -1, 1), (1, 14, 1, -1), (14, 14, -1, -1)):
+        d.line([(x, y), (x + 3 * dx, y)], fill=WHITE)
+        d.line([(x, y), (x, y + 3 * dy)], fill=WHITE)
+    d.rectangle([6, 4, 8, 5], fill=DARK)
+    d.rectangle([3, 5, 12, 11], fill=DARK, outline=BLACK)
+    d.ellipse([5, 6, 10, 11], fill=LIGHT, outline=BLACK)
+    d.rectangle([7, 8, 8, 9], fill=YELLOW)
+    d.point((11, 6), fill=YELLOW)
+    sizes = [small.resize((n, n), Image.NEAREST) for n in (16, 32, 48)]
+    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), format="ICO", sizes=[(16, 16), (32, 32), (48, 48)],
+                   append_images=sizes[:-1], bitmap_format="bmp")
+    return small
 
 
 def sound():
@@ -64,6 +204,11 @@ def sound():
 
 
 if __name__ == "__main__":
-    icon()
-    images()
+    strip = images()
+    small = icon()
     sound()
+    if len(sys.argv) == 3 and sys.argv[1] == "--preview":
+        preview = Image.new("RGB", (strip.width * 4, 16 * 4 + 8 + 64), (255, 255, 255))
+        preview.paste(strip.resize((strip.width * 4, 64), Image.NEAREST), (0, 0))
+        preview.paste(small.resize((64, 64), Image.NEAREST), (0, 72), small.resize((64, 64), Image.NEAREST))
+        preview.save(sys.argv[2])

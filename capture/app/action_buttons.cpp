@@ -1,0 +1,88 @@
+#include "capture/app/action_buttons.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "capture/app/app_state.h"
+#include "capture/app/resource.h"
+
+namespace {
+
+constexpr int kImageLeft = 5;
+constexpr int kImageTop = 3;
+
+// Indices into bitmap 203.
+constexpr int kImageImageEditor = 2;
+constexpr int kImagePrint = 3;
+constexpr int kImageSaveAs = 6;
+constexpr int kImageSaveNext = 7;
+constexpr int kImageCopy = 8;
+constexpr int kImageAskForTarget = 10;
+constexpr int kImageWord = 11;
+
+struct FixedImage {
+  int id;
+  int image;
+};
+constexpr FixedImage kFixedImages[] = {{IDC_SAVE_AS, kImageSaveAs},
+                                       {IDC_SAVE_NEXT, kImageSaveNext},
+                                       {IDC_COPY, kImageCopy},
+                                       {IDC_PRINT, kImagePrint}};
+
+struct TargetImage {
+  const char* target;
+  int image;
+};
+constexpr TargetImage kTargetImages[] = {{"<要求提供目标位置>", kImageAskForTarget},
+                                         {"图像编辑器", kImageImageEditor},
+                                         {"MS Word", kImageWord}};
+
+WNDPROC buttonProc = nullptr;
+
+// The edit button shows where the picture goes. Send To entries are not offered yet; until
+// they are, any other target shows the image of asking for one.
+int EditImage() {
+  for (const TargetImage& row : kTargetImages) {
+    if (std::strcmp(app.settings.SendTarget, row.target) == 0) return row.image;
+  }
+  return kImageAskForTarget;
+}
+
+int ImageOf(HWND button) {
+  int id = GetDlgCtrlID(button);
+  if (id == IDC_EDIT) return EditImage();
+  for (const FixedImage& row : kFixedImages) {
+    if (row.id == id) return row.image;
+  }
+  return -1;
+}
+
+void DrawImage(HWND button) {
+  int image = ImageOf(button);
+  if (image < 0 || !app.images) return;
+  int shift = (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
+  HDC dc = GetDC(button);
+  ImageList_Draw(app.images, image, dc, kImageLeft + shift, kImageTop + shift, ILD_TRANSPARENT);
+  ReleaseDC(button, dc);
+}
+
+LRESULT CALLBACK ActionButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallWindowProcA(buttonProc, button, message, wParam, lParam);
+  if (message == WM_PAINT || message == BM_SETSTATE) DrawImage(button);
+  return result;
+}
+
+}  // namespace
+
+void AttachActionButtonImages(HWND page) {
+  for (int id : {IDC_SAVE_AS, IDC_SAVE_NEXT, IDC_COPY, IDC_EDIT, IDC_PRINT}) {
+    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        GetDlgItem(page, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ActionButtonProc)));
+    if (!buttonProc) buttonProc = previous;
+  }
+}
+
+void RefreshEditButtonImage(HWND page) {
+  InvalidateRect(GetDlgItem(page, IDC_EDIT), nullptr, TRUE);
+}

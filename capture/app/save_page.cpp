@@ -1,0 +1,106 @@
+// The Save page (117): the name of the continuous-saving series, the JPEG quality by slider
+// or number, and Group 4 compression of black-and-white TIFF pictures. The quality follows
+// the slider and the typing at once; the rest is taken when the page is left.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "capture/actions/save_filters.h"
+#include "capture/app/app_state.h"
+#include "capture/app/page_fields.h"
+#include "capture/app/pages.h"
+#include "capture/app/resource.h"
+#include "capture/rules/number_field.h"
+
+namespace {
+
+constexpr int32_t kQualityMin = 1;
+constexpr int32_t kQualityMax = 100;
+constexpr int kQualityTick = 10;
+
+void ShowQuality(HWND page) {
+  SendDlgItemMessageA(page, IDC_QUALITY_SLIDER, TBM_SETPOS, TRUE, app.settings.JPGQuality);
+}
+
+void OnInit(HWND page) {
+  PlacePage(page);
+  HWND slider = GetDlgItem(page, IDC_QUALITY_SLIDER);
+  SendMessageA(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kQualityMin, kQualityMax));
+  SendMessageA(slider, TBM_SETTICFREQ, kQualityTick, 0);
+  SendDlgItemMessageA(page, IDC_SAVE_PATH, EM_LIMITTEXT, kSettingTextBytes - 1, 0);
+}
+
+void OnLoad(HWND page) {
+  SetNewButtonCaption("保存(&S)");
+  SetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath);
+  ShowQuality(page);
+  SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(app.settings.JPGQuality), FALSE);
+  CheckControl(page, IDC_GROUP4, app.settings.TIFCompression == 1);
+}
+
+void OnCommit(HWND page) {
+  app.pageInvalid = false;
+  GetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath, sizeof app.settings.SavePath);
+  // A quality outside 1..100 is reported and never stored: the value typing left stands.
+  bool valid = false;
+  int32_t quality = ReadIntegerControl(page, IDC_QUALITY, kQualityMin, kQualityMax, true, &valid);
+  if (valid) app.settings.JPGQuality = quality;
+  app.settings.TIFCompression = ControlChecked(page, IDC_GROUP4);
+}
+
+// While the user types, a text that is no quality stands for the default one, silently.
+void OnQualityTyped(HWND page) {
+  char text[kIntegerFieldChars + 1] = {};
+  GetDlgItemTextA(page, IDC_QUALITY, text, sizeof text);
+  app.settings.JPGQuality = QualityWhileTyping(text);
+  ShowQuality(page);
+}
+
+void OnSliderMoved(HWND page) {
+  LRESULT position = SendDlgItemMessageA(page, IDC_QUALITY_SLIDER, TBM_GETPOS, 0, 0);
+  app.settings.JPGQuality = static_cast<int32_t>(position);
+  SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(position), FALSE);
+}
+
+void Browse(HWND page) {
+  char name[kSettingTextBytes] = {};
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = page;
+  dialog.lpstrFilter = kSaveFilters;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = sizeof name;
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&dialog)) return;
+  lstrcpynA(app.settings.SavePath, name, sizeof app.settings.SavePath);
+  SetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SavePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInit(page);
+      return TRUE;
+    case WM_PAGELOAD:
+      OnLoad(page);
+      return TRUE;
+    case WM_PAGECOMMIT:
+      OnCommit(page);
+      return TRUE;
+    case WM_HSCROLL:
+      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, IDC_QUALITY_SLIDER)) {
+        OnSliderMoved(page);
+      }
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_QUALITY && HIWORD(wParam) == EN_CHANGE) OnQualityTyped(page);
+      if (LOWORD(wParam) == IDC_BROWSE_SAVE_PATH && HIWORD(wParam) == BN_CLICKED) Browse(page);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
