@@ -13,19 +13,19 @@
 namespace {
 
 ListingRequest ListingRequestOf(const SiteParams& site) {
-  return {.host = site.host,
-          .port = site.port,
-          .user = site.user,
-          .password = site.password,
-          .account = site.account,
+  return {.logon = {.host = site.host,
+                    .port = site.port,
+                    .user = site.user,
+                    .password = site.password,
+                    .account = site.account,
+                    .firewallHost = site.firewallHost,
+                    .firewallUser = site.firewallUser,
+                    .firewallPassword = site.firewallPassword,
+                    .firewallPort = site.firewallPort,
+                    .firewallLogonType = site.firewallLogonType},
           .remotePath = site.remotePath,
           .passive = site.passive,
-          .recursive = site.listRecursive,
-          .firewallHost = site.firewallHost,
-          .firewallUser = site.firewallUser,
-          .firewallPassword = site.firewallPassword,
-          .firewallPort = site.firewallPort,
-          .firewallLogonType = site.firewallLogonType};
+          .recursive = site.listRecursive};
 }
 
 }  // namespace

@@ -41,16 +41,7 @@ void ReadBack(std::FILE* listing, DirTree& tree, RunServices& services,
 bool WalkOverConnections(const ListingRequest& request, DirTree& tree, RunServices& services,
                          std::string* closing) {
   ParallelWalkSettings walk;
-  walk.logon = {.host = request.host,
-                .port = request.port,
-                .user = request.user,
-                .password = request.password,
-                .account = request.account,
-                .firewallHost = request.firewallHost,
-                .firewallUser = request.firewallUser,
-                .firewallPassword = request.firewallPassword,
-                .firewallPort = request.firewallPort,
-                .firewallType = request.firewallLogonType};
+  walk.logon = request.logon;
   walk.remotePath = request.remotePath;
   walk.passive = request.passive;
   walk.connections = request.connections;
@@ -64,7 +55,8 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
                          const ListingStatus& status) {
   ListingResult result;
   std::size_t prefixLength = 0;
-  std::string rootName = FtpRootName(request.host, request.port, request.remotePath, &prefixLength);
+  std::string rootName =
+      FtpRootName(request.logon.host, request.logon.port, request.remotePath, &prefixLength);
   if (!tree.Init(rootName, prefixLength)) return result;
   if (!request.recursive && request.connections > 1) {
     if (!WalkOverConnections(request, tree, services, &result.closing)) {
@@ -75,10 +67,11 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
     if (result.closing.empty() && services.IsCancelled()) result.closing = kTextStopped;
   } else {
     FtpClient client(services);
-    if (!client.Logon(
-            request.host.c_str(), request.port, request.user.c_str(), request.password.c_str(),
-            request.account.c_str(), request.firewallHost.c_str(), request.firewallUser.c_str(),
-            request.firewallPassword.c_str(), request.firewallPort, request.firewallLogonType)) {
+    const FtpLogonSettings& logon = request.logon;
+    if (!client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
+                      logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),
+                      logon.firewallPassword.c_str(), logon.firewallPort,
+                      logon.firewallLogonType)) {
       result.end = ListingEnd::kLogonFailed;
       result.closing = client.Message();
       return result;

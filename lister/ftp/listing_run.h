@@ -4,7 +4,7 @@
 // listing file, the read-back of a recursive listing into the tree (a folder-by-folder walk
 // parses as it goes), and the totals. Reports are the caller's.
 //
-//   ListingRequest request{.host = "ftp.example.com", .remotePath = "/pub"};
+//   ListingRequest request{.logon = {.host = "ftp.example.com"}, .remotePath = "/pub"};
 //   ListingResult result = RunListing(request, tree, services, {});
 //   // result.end == ListingEnd::kListed: tree holds ftp://ftp.example.com/pub and its totals
 //
@@ -14,25 +14,18 @@
 #include <functional>
 #include <string>
 
+#include "lister/ftp/logon_settings.h"
+
 class DirTree;
 class RunServices;
 
 struct ListingRequest {
-  std::string host;
-  int port = 21;
-  std::string user;
-  std::string password;
-  std::string account;
+  FtpLogonSettings logon;
   // Empty or beginning with "/".
   std::string remotePath;
   bool passive = true;
   // One LIST -alR; otherwise one LIST -al per folder.
   bool recursive = true;
-  std::string firewallHost;
-  std::string firewallUser;
-  std::string firewallPassword;
-  int firewallPort = 0;
-  int firewallLogonType = 0;
   // Control connections of a folder-by-folder walk (the command line's --connections); a
   // recursive listing is one command on one connection.
   int connections = 1;

@@ -92,7 +92,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
   bool loggedOn =
       client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
                    logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),
-                   logon.firewallPassword.c_str(), logon.firewallPort, logon.firewallType);
+                   logon.firewallPassword.c_str(), logon.firewallPort, logon.firewallLogonType);
   bool typed = loggedOn && client.Command("TYPE I");
   bool ready = typed && file.Create();
   std::string failure = ready ? "" : typed ? kTextFileError : client.Message();

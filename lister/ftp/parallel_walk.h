@@ -18,22 +18,10 @@
 #include <functional>
 #include <string>
 
+#include "lister/ftp/logon_settings.h"
+
 class DirTree;
 class RunServices;
-
-// How each connection logs on: as FtpClient::Logon takes it.
-struct FtpLogonSettings {
-  std::string host;
-  int port = 21;
-  std::string user;
-  std::string password;
-  std::string account;
-  std::string firewallHost;
-  std::string firewallUser;
-  std::string firewallPassword;
-  int firewallPort = 0;
-  int firewallType = 0;
-};
 
 struct ParallelWalkSettings {
   FtpLogonSettings logon;
