@@ -30,7 +30,7 @@ struct ListingRequest {
   // recursive listing is one command on one connection.
   int connections = 1;
   // Told once when the server took fewer connections than asked for. May be empty.
-  std::function<void(const std::string& text)> connectionsNotice;
+  std::function<void(const std::string& text)> connectionsNotice = nullptr;
 };
 
 enum class ListingEnd {
