@@ -165,8 +165,7 @@ def clipboard_held():
     """While another program keeps the clipboard open the copy shows "不能存取剪贴板!" and,
     having failed, opens the main window on the Actions tab with the picture."""
     s = Scrivel("copy_held", CaptureMode=2, DefaultAction=2)
-    holder = subprocess.Popen([bench.WINE_RUN, PROBE, "hold"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              text=True)
+    holder = bench.start(PROBE, "hold", stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         check(holder.stdout.readline().strip() == "held", "the probe did not open the clipboard")
         s.start("-m")
