@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "capture/actions/picture_resolution.h"
 #include "capture/actions/run_action.h"
 #include "capture/actions/save_filters.h"
 #include "capture/app/app_state.h"
@@ -20,16 +21,6 @@ namespace {
 
 // The Save As dialog's name buffer.
 constexpr DWORD kSaveNameBytes = 520;
-
-// Resolution of saved pictures from the configured monitor size, which every monitor shares,
-// and the pixels of the monitor the picture was taken on.
-void SetPictureResolution() {
-  MonitorSizeRow row = MonitorRow(app.settings, app.settings.MonitorSize);
-  PictureResolution resolution =
-      ResolutionFor(capture.monitorWidth, capture.monitorHeight, row.width, row.height);
-  capture.dib.header->biXPelsPerMeter = resolution.xPelsPerMeter;
-  capture.dib.header->biYPelsPerMeter = resolution.yPelsPerMeter;
-}
 
 int32_t SaveTo(const char* path) {
   SetPictureResolution();
