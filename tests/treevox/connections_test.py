@@ -20,6 +20,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ftp"))
 from real_servers import free_port, wait_for_port  # noqa: E402
+from treevox_cli_test import json_entries  # noqa: E402
 
 TREEVOX = None
 EMULATOR = None
@@ -61,16 +62,6 @@ def make_fixture(top):
     for folder, _, _ in os.walk(top):
         os.chmod(folder, 0o755)
     os.chmod(os.path.join(top, b"locked"), 0o700)
-
-
-def json_entries(node, prefix=""):
-    found = {}
-    for child in node.get("children", []):
-        path = prefix + child["name"]
-        found[path] = None if child["type"] == "folder" else child["size"]
-        if child["type"] == "folder":
-            found.update(json_entries(child, path + "/"))
-    return found
 
 
 def wait_until(condition, what, timeout=20):
