@@ -85,7 +85,15 @@ class Dialog:
         return left + ox, top + oy, dw, dh
 
     def gone(self):
-        bench.wait_gone(TITLE)
+        bench.wait_until(lambda: self.now() is None, "the Adjust dialog closed", 20)
+
+    def now(self):
+        """The dialog's window as it is now, or None once it has closed."""
+        return next((w for w, cls, title in bench.top_windows() if title == TITLE and w.visible), None)
+
+    def wait_size(self, test, what):
+        return bench.wait_until(lambda: (lambda w: w and test(w.right - w.left, w.bottom - w.top) and w)(self.now()),
+                                what, 20)
 
 
 def fit_step(picture_size, view_size):
@@ -368,6 +376,12 @@ def stored(name):
     return None
 
 
+def double_click_title(window):
+    bench.focus_desktop()
+    bench.xdotool("mousemove", "--sync", str((window.left + window.right) // 2), str(max(window.top, 0) + 8))
+    bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+
+
 def resize_maximise():
     """The dialog opens at the stored 440 x 320; a drag at its bottom-right corner grows it,
     the buttons keep their distance from the right edge and the view fills the rest; maximised
@@ -386,21 +400,15 @@ def resize_maximise():
         bench.xdotool("mousemove", "--sync", str(w.right - 4), str(w.bottom - 4), "mousedown", "1")
         bench.xdotool("mousemove", "--sync", str(w.right + 30), str(w.bottom + 20))
         bench.xdotool("mousemove", "--sync", str(w.right + 56), str(w.bottom + 36), "mouseup", "1")
-        grown = bench.wait_until(lambda: (lambda d: d.right - d.left == 500 and d.bottom - d.top == 360 and d)(
-            bench.find_window(TITLE)), "the dialog grown to 500 x 360")
+        grown = dialog.wait_size(lambda w, h: (w, h) == (500, 360), "the dialog grown to 500 x 360")
         ok2, view2 = dialog.control("IDOK"), dialog.control("IDC_ADJUST_VIEW")
         check(grown.right - ok2.left == w.right - ok.left, "OK moved off its distance from the right edge")
         check((view2.right - view2.left, view2.bottom - view2.top) ==
               (view.right - view.left + 60, view.bottom - view.top + 40), "the view did not fill the dialog")
-        bench.click((grown.left + grown.right) // 2, grown.top + 10)
-        bench.xdotool("click", "--repeat", "2", "1")  # a double click on the title: maximised
-        bench.wait_until(lambda: bench.find_window(TITLE).right - bench.find_window(TITLE).left > 900,
-                         "the dialog maximised")
-        top = bench.find_window(TITLE)
-        bench.xdotool("mousemove", "--sync", str((top.left + top.right) // 2), str(max(top.top, 0) + 8))
-        bench.xdotool("click", "--repeat", "2", "1")  # restored
-        bench.wait_until(lambda: (lambda d: d.right - d.left == 500 and d)(bench.find_window(TITLE)),
-                         "the dialog restored")
+        double_click_title(grown)  # maximised
+        top = dialog.wait_size(lambda w, h: w > 900, "the dialog maximised")
+        double_click_title(top)  # restored
+        dialog.wait_size(lambda w, h: (w, h) == (500, 360), "the dialog restored")
         dialog.click("IDOK")
         dialog.gone()
         s.hide()
@@ -412,10 +420,8 @@ def resize_maximise():
         dialog = Dialog()
         w = dialog.window
         check((w.right - w.left, w.bottom - w.top) == (500, 360), f"reopened at {w}")
-        bench.click((w.left + w.right) // 2, w.top + 10)
-        bench.xdotool("click", "--repeat", "2", "1")
-        bench.wait_until(lambda: bench.find_window(TITLE).right - bench.find_window(TITLE).left > 900,
-                         "the dialog maximised")
+        double_click_title(w)
+        dialog.wait_size(lambda w, h: w > 900, "the dialog maximised")
         bench.key("Escape")
         dialog.gone()
         s.hide()
