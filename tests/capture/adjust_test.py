@@ -178,6 +178,20 @@ def view_zoom_wheel_preview():
         bench.xdotool("click", "5", "click", "5")  # toward the user: in, twice
         dialog.wait_text("IDC_ZOOM_GROUP", "%.0f %%" % (ZOOMS[step + 1] * 100))
         check(bench.find_window("-", "ScrivelProCaptureWnd") is None, "Print Screen started a capture")
+        # Panned with the right button: the mouse 40 and 20 pixels left and up scrolls the
+        # picture by 40 / zoom and 20 / zoom picture pixels the other way.
+        zoom = dialog.zoom()
+        before = Image.open(bench.display_at_rest("adjust_pan_before.png")).convert("RGB")
+        cx, cy = left + w // 2, top + h // 2
+        bench.xdotool("mousemove", "--sync", str(cx), str(cy), "mousedown", "3")
+        bench.xdotool("mousemove", "--sync", str(cx - 20), str(cy - 10))
+        bench.xdotool("mousemove", "--sync", str(cx - 40), str(cy - 20), "mouseup", "3")
+        after = Image.open(bench.display_at_rest("adjust_pan_after.png")).convert("RGB")
+        dx, dy = int(40 / zoom) * zoom, int(20 / zoom) * zoom
+        inner = (left + 10, top + 10, left + w - 60, top + h - 40)  # clear of the crop lines
+        moved = after.crop(inner)
+        same_pixels_image(moved, before.crop((inner[0] + dx, inner[1] + dy, inner[2] + dx, inner[3] + dy)),
+                          "the view after panning")
         bench.key("Escape")
         dialog.gone()
         window = s.main_window(visible=True)
@@ -307,6 +321,13 @@ def rectangle_original_cancel():
 
         bench.click((adjust.left + adjust.right) // 2, (adjust.top + adjust.bottom) // 2)
         dialog = Dialog()
+        # Escape while a rectangle is being drawn ends the rectangle, not the dialog.
+        left, top, dw, dh = dialog.place(picture.size, dialog.zoom())
+        bench.xdotool("mousemove", "--sync", str(left + 30), str(top + 30), "mousedown", "1")
+        bench.xdotool("mousemove", "--sync", str(left + 90), str(top + 30), "mouseup", "1")
+        dialog.wait_text("IDC_SIZE_LABEL", "%d x 0" % round(60 / dialog.zoom()))
+        bench.key("Escape")
+        dialog.wait_text("IDC_SIZE_LABEL", "240 x 190")
         select_mode(dialog, 3)
         dialog.click("IDOK")
         dialog.gone()
