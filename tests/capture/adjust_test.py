@@ -11,6 +11,9 @@ from scrivel_bench import (  # noqa: E402
 from capture_test import message_box, to_mode  # noqa: E402
 from PIL import Image  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import glyphs  # noqa: E402
+
 SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
 TITLE = "调整图像属性"
 ZOOMS = [0.25, 0.5, 1, 2, 4, 8, 16]
@@ -411,6 +414,13 @@ def resize_maximise():
     s = Scrivel("adjust_size", CaptureMode=2, DefaultAction=ADJUST_ACTION, DefaultColorMode=6)
     try:
         s.start("-m")
+        # Before any capture the preview says so.
+        window = s.show_page(0)
+        preview = bench.control(window.hwnd, IDS["IDC_PREVIEW"])
+        shot = bench.display_at_rest("adjust_no_picture.png")
+        ok, detail = glyphs.check_text(shot, (preview.left, preview.top, preview.right, preview.bottom), "没有图像")
+        check(ok, f"the empty preview: {detail}")
+        s.hide()
         bench.deactivate()
         bench.key("Print")
         dialog = Dialog()
@@ -418,9 +428,10 @@ def resize_maximise():
         check((w.right - w.left, w.bottom - w.top) == (440, 320), f"opened at {w}")
         ok = dialog.control("IDOK")
         view = dialog.control("IDC_ADJUST_VIEW")
-        bench.xdotool("mousemove", "--sync", str(w.right - 4), str(w.bottom - 4), "mousedown", "1")
+        # Within 15 pixels of the corner, inside the client area, the mouse sizes the dialog.
+        bench.xdotool("mousemove", "--sync", str(w.right - 12), str(w.bottom - 12), "mousedown", "1")
         bench.xdotool("mousemove", "--sync", str(w.right + 30), str(w.bottom + 20))
-        bench.xdotool("mousemove", "--sync", str(w.right + 56), str(w.bottom + 36), "mouseup", "1")
+        bench.xdotool("mousemove", "--sync", str(w.right + 48), str(w.bottom + 28), "mouseup", "1")
         grown = dialog.wait_size(lambda w, h: (w, h) == (500, 360), "the dialog grown to 500 x 360")
         ok2, view2 = dialog.control("IDOK"), dialog.control("IDC_ADJUST_VIEW")
         check(grown.right - ok2.left == w.right - ok.left, "OK moved off its distance from the right edge")
