@@ -37,12 +37,15 @@ def stop_probe(proc, window):
     bench.wait_exit(proc, 20)
 
 
-def capture_rectangle(corners):
-    """A rectangle capture by Print Screen and a drag between two inclusive corners; returns
-    the display as it was, cropped to the rectangle."""
+def capture_rectangle(corners, letter=None):
+    """A rectangle capture by Print Screen and a drag between two inclusive corners, with an
+    action letter typed during the selection if given; returns the display as it was, cropped
+    to the rectangle."""
     before = screenshot("adjust_before.png")
     bench.key("Print")
     overlay()
+    if letter:
+        bench.type_text(letter)
     bench.drag(*corners)
     left, top, right, bottom = corners
     return before.crop((left, top, right + 1, bottom + 1))
@@ -223,15 +226,17 @@ def view_zoom_wheel_preview():
 
 
 def crop_lines_mode_ok():
-    """The right crop line dragged in, the left one dragged past it (they swap roles and the
-    crop stays the span between them), the colour mode set to grey, OK: the next save writes
-    exactly that part of the capture in grey. Then a new capture asks message 13 first."""
+    """The letter d typed during the selection opens the dialog instead of the default action
+    (saving into the series). The right crop line dragged in, the left one dragged past it
+    (they swap roles and the crop stays the span between them), the colour mode set to grey,
+    OK: the next save writes exactly that part of the capture in grey, as the series' first
+    file."""
     proc, probe = start_probe("blocks", *BLOCKS)
-    s = Scrivel("adjust_lines", CaptureMode=0, DefaultAction=ADJUST_ACTION, DefaultColorMode=6)
+    s = Scrivel("adjust_lines", CaptureMode=0, DefaultAction=256 + 5, DefaultColorMode=6)
     try:
         s.start("-m")
         bench.deactivate()
-        picture = capture_rectangle(AROUND_BLOCKS)
+        picture = capture_rectangle(AROUND_BLOCKS, letter="d")
         dialog = Dialog()
         zoom = dialog.zoom()
         left, top, dw, dh = dialog.place(picture.size, zoom)
@@ -257,10 +262,10 @@ def crop_lines_mode_ok():
         dialog.gone()
         saved = saved_after_button(s, "screen0001.png")
         same_pixels_image(saved, to_mode(picture.crop((120, 0, 180, 150)), 3), "the saved crop")
+        check(s.files() == ["screen0001.png"], f"the default action also ran: {s.files()}")
         window = s.main_window(visible=True)
         check(bench.control(window.hwnd, IDS["IDC_COLOUR_MODE_LABEL"]).text == "灰度 (256 阶, 8 位)",
               "the Actions tab's colour mode")
-        # Saved: the adjusted picture was used, so a new capture asks nothing.
         stop_probe(proc, probe)
         proc = None
     finally:
