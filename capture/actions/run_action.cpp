@@ -1,6 +1,7 @@
 #include "capture/actions/run_action.h"
 
 #include "capture/app/app_state.h"
+#include "capture/app/resource.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -28,8 +29,14 @@ int32_t ActionOfLetter(char letter) {
 
 bool RunAction(char letter) {
   const int32_t action = ActionOfLetter(letter);
-  // Print, edit/send and adjust are not offered by this version: like no action, they leave
-  // the picture to the main window's Actions tab.
+  if (action == kActionAdjust) {
+    // The Actions tab opens the dialog and shows the main window on that tab afterwards.
+    SendMessageA(app.pages[0], WM_COMMAND, IDC_ADJUST, 0);
+    app.imagePending = false;
+    return true;
+  }
+  // Print and edit/send are not offered by this version: like no action, they leave the
+  // picture to the main window's Actions tab.
   bool done = false;
   if (action == kActionSaveAs) {
     done = SaveAs() == 0;

@@ -4,6 +4,8 @@
 
 #include "capture/actions/run_action.h"
 #include "capture/app/action_buttons.h"
+#include "capture/app/adjust_dialog.h"
+#include "capture/app/adjust_preview.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/pages.h"
@@ -29,33 +31,6 @@ void LoadLabels(HWND page) {
   InvalidateRect(GetDlgItem(page, IDC_PREVIEW), nullptr, TRUE);
 }
 
-// The picture scaled down (never up) into the preview box, keeping its proportions.
-void DrawPreview(const DRAWITEMSTRUCT* item) {
-  RECT box = item->rcItem;
-  FillRect(item->hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
-  if (!HavePicture()) return;
-  const BitmapInfoHeader* header = capture.dib.header;
-  int boxWidth = box.right - box.left;
-  int boxHeight = box.bottom - box.top;
-  int width = header->biWidth;
-  int height = header->biHeight;
-  if (width > boxWidth || height > boxHeight) {
-    if (static_cast<int64_t>(width) * boxHeight > static_cast<int64_t>(height) * boxWidth) {
-      height = static_cast<int>(static_cast<int64_t>(height) * boxWidth / width);
-      width = boxWidth;
-    } else {
-      width = static_cast<int>(static_cast<int64_t>(width) * boxHeight / height);
-      height = boxHeight;
-    }
-  }
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
-  SetStretchBltMode(item->hDC, HALFTONE);
-  StretchDIBits(item->hDC, box.left + (boxWidth - width) / 2, box.top + (boxHeight - height) / 2,
-                width, height, 0, 0, header->biWidth, header->biHeight, capture.dib.pixels,
-                reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, SRCCOPY);
-}
-
 // After a button's action: hide when asked to, and the picture is no longer pending.
 void AfterButton(int32_t result) {
   if (result != 0) return;
@@ -78,6 +53,10 @@ void OnCommand(int id) {
       if (result == 0) capture.seriesSaved = true;
       return;
     }
+    case IDC_ADJUST:
+    case IDC_AUTO_TRIM:
+      if (HavePicture()) OpenAdjust(id == IDC_AUTO_TRIM);
+      return;
     default:
       return;
   }
@@ -89,14 +68,15 @@ void RefreshActionsPage() {
   if (actionsPage) LoadLabels(actionsPage);
 }
 
-INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       actionsPage = page;
       PlacePage(page);
       AttachActionButtonImages(page);
-      // Edit/send, print and adjust are not offered by this version.
-      for (int id : {IDC_ADJUST, IDC_AUTO_TRIM, IDC_EDIT, IDC_PRINT}) {
+      AttachPreview(page);
+      // Edit/send and print are not offered by this version.
+      for (int id : {IDC_EDIT, IDC_PRINT}) {
         EnableWindow(GetDlgItem(page, id), FALSE);
       }
       return TRUE;
@@ -110,9 +90,6 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      if (wParam == IDC_PREVIEW) DrawPreview(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     default:
       return FALSE;

@@ -85,6 +85,18 @@
 #define IDC_ABOUT_HELP 1201
 #define IDC_ABOUT_LINK 1202
 
+// Adjust dialog; its size label is IDC_SIZE_LABEL as on the Actions page.
+#define IDD_ADJUST 108
+#define IDC_ADJUST_VIEW 1011
+#define IDC_ZOOM_SLIDER 1012
+#define IDC_ADJUST_MODE 1013
+#define IDC_CROP 1014
+#define IDC_ORIGINAL 1015
+#define IDC_TRIM 1080
+#define IDC_ZOOM_GROUP 1081
+#define IDC_ADJUST_SEPARATOR 1082
+#define IDC_ADJUST_ACTIONS 1083
+
 // Tray menu commands.
 #define IDM_OPEN 40001
 #define IDM_CAPTURE_NOW 40003

@@ -7,6 +7,7 @@
 //                                every descendant window, in z-order
 //   wintool text HWND            the window's text (WM_GETTEXT, so edit and rich-edit contents too)
 //   wintool close HWND           posts WM_CLOSE
+//   wintool client HWND          "left top width height": the client area's screen origin and size
 //   wintool windows              "HWND PID CLASS left top right bottom VISIBLE\tTITLE" for every
 //                                top-level window, in z-order
 //   wintool dpi                  the screen's dots per inch (LOGPIXELSX)
@@ -229,6 +230,16 @@ int main(int argc, char** argv) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "client") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "windows") == 0) {
     EnumWindows(PrintTopLevel, 0);
     return 0;
@@ -328,7 +339,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
     return CallWinHelp(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
-               "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | "
+               "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | client HWND | "
                "windows | dpi | post HWND MSG WPARAM LPARAM | send HWND MSG WPARAM LPARAM | "
                "owned HWND | hextext HWND | checked HWND | items HWND | hotkey SECONDS | "
                "focus HWND | monitors | move HWND X Y | foreground | "
