@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/screenshot_picture.h"
-#include "capture/app/adjust_view.h"
+#include "capture/actions/adjust_view.h"
 #include "imaging/convert_capture.h"
 
 namespace {

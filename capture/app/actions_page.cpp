@@ -2,9 +2,9 @@
 // and the action buttons.
 #include <cstdio>
 
+#include "capture/actions/adjust_dialog.h"
 #include "capture/actions/run_action.h"
 #include "capture/app/action_buttons.h"
-#include "capture/app/adjust_dialog.h"
 #include "capture/app/adjust_preview.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
@@ -55,7 +55,9 @@ void OnCommand(int id) {
     }
     case IDC_ADJUST:
     case IDC_AUTO_TRIM:
-      if (HavePicture()) OpenAdjust(id == IDC_AUTO_TRIM);
+      if (!HavePicture()) return;
+      OpenAdjust(id == IDC_AUTO_TRIM);
+      ShowMainWindow(0);
       return;
     default:
       return;

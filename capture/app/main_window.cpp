@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "capture/actions/adjust_dialog.h"
 #include "capture/actions/run_action.h"
 #include "capture/app/about_box.h"
 #include "capture/app/app_state.h"
@@ -272,6 +273,9 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     case WM_SHOWPAGE:
       ShowMainWindow(static_cast<int>(lParam));
+      return TRUE;
+    case WM_PICTURECHANGED:
+      RefreshActionsPage();
       return TRUE;
     case WM_TIMER:
       if (wParam == kMinuteTimer) OnMinuteTimer(window);

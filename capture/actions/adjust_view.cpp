@@ -1,4 +1,4 @@
-#include "capture/app/adjust_view.h"
+#include "capture/actions/adjust_view.h"
 
 #include <commctrl.h>
 

@@ -2,11 +2,17 @@
 // The Adjust dialog (108): zoom, scroll, crop, automatic trimming and the colour mode of the
 // working picture, always rebuilt from the unchanged raw capture. OK makes the change the
 // accepted state of the raw capture; Cancel brings the accepted state back.
+#include <windows.h>
+
 #include <cstdint>
 
+// Sent to the main window whenever the dialog has changed the working picture, so that the
+// Actions page shows it.
+constexpr UINT WM_PICTURECHANGED = WM_APP + 0x21;
+
 // Runs the dialog over the current picture with both hot keys released, trimming at once
-// when `autoTrim` is set; afterwards the main window shows the Actions tab. Returns the
-// dialog's result: 1 OK, 2 Cancel.
+// when `autoTrim` is set. Returns the dialog's result: 1 OK, 2 Cancel; the caller shows the
+// main window on the Actions tab afterwards.
 int32_t OpenAdjust(bool autoTrim);
 // Builds the working picture from that rectangle of the raw capture (y from the top) in
 // colour mode 1..6 and records them as the current area and mode. 0, or ConvertCapture's

@@ -1,13 +1,11 @@
-#include "capture/app/adjust_dialog.h"
+#include "capture/actions/adjust_dialog.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include "capture/app/adjust_view.h"
+#include "capture/actions/adjust_view.h"
 #include "capture/app/app_state.h"
-#include "capture/app/main_window.h"
-#include "capture/app/pages.h"
 #include "capture/app/resource.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/auto_trim.h"
@@ -68,7 +66,7 @@ void Crop(AdjustDialog* state) {
   state->view.crop = HavePicture() ? WholePicture() : CropRect{};
   ZoomToFitCrop(&state->view);
   ShowCropSize(state->view);
-  RefreshActionsPage();
+  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
   SetCursor(old);
 }
 
@@ -93,7 +91,7 @@ void OnModeChange(HWND dialog) {
   RebuildPicture(capture.currentX, capture.currentY, capture.currentWidth, capture.currentHeight,
                  mode);
   InvalidateRect(DialogOf(dialog)->view.window, nullptr, FALSE);
-  RefreshActionsPage();
+  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
   SetCursor(old);
 }
 
@@ -326,8 +324,7 @@ int32_t OpenAdjust(bool autoTrim) {
     const RawCapture& raw = capture.raw;
     RebuildPicture(raw.cropX, raw.cropY, raw.cropWidth, raw.cropHeight, raw.colourMode);
   }
-  RefreshActionsPage();
-  ShowMainWindow(0);
+  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
   app.captureHotKey.Register();
   app.showHotKey.Register();
   return static_cast<int32_t>(result);
