@@ -93,7 +93,7 @@ Browsing No
 WebInterface No
 DefaultAuthType None
 PreserveJobFiles No
-PreserveJobHistory No
+PreserveJobHistory Yes
 <Policy default>
   <Limit All>
     Order allow,deny

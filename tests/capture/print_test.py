@@ -220,7 +220,60 @@ def screen_size_and_positions():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions,)}
+def cancel_dialog(timeout=30):
+    """The visible print cancel dialog."""
+    def shown():
+        for w, cls, title in bench.top_windows():
+            if title == "Scrivel Pro" and w.visible and cls == "#32770" and any(
+                    c.text == "正进行打印. 按取消按钮中止." for c in bench.children(w.hwnd)):
+                return w
+        return None
+    return bench.wait_until(shown, "the cancel dialog", timeout)
+
+
+def jobs(printers, queue=A4):
+    """Every job the queue has seen, completed ones included."""
+    return printers.cups.tool("lpstat", "-W", "all", "-o", queue).stdout.strip().splitlines()
+
+
+def cancel():
+    """"取消" in the cancel dialog stops the job: no page is printed and no job reaches the
+    queue, while the next print from the Actions page's button prints one page. A hook of the
+    test holds the dialog still until the click has arrived, as a slow printer would."""
+    printers = Printers([A4])
+    s = Scrivel("print_cancel", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
+    hold = bench.start(HOLD_PROBE, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        check(hold.stdout.readline().strip() == "hooked", "the hold probe could not set its hook")
+        s.start("-m")
+        bench.deactivate()
+        bench.key("Print")
+        p = Pages(s)
+        bench.wait_until(lambda: p.tab() == 0 and p.visible(IDS["IDC_PRINT"]), "the Actions tab", 20)
+        check(p.enabled(IDS["IDC_PRINT"]), "the print button is greyed")
+        p.click(IDS["IDC_PRINT"])
+        dialog = cancel_dialog()
+        button = bench.control(dialog.hwnd, 2)
+        check(button.text == "取消", f"the cancel dialog's button reads {button.text!r}")
+        bench.click((button.left + button.right) // 2, (button.top + button.bottom) // 2)
+        bench.wait_until(lambda: p.enabled(IDS["IDC_PRINT"]) and not any(
+            w.hwnd == dialog.hwnd for w, _, _ in bench.top_windows()), "the cancelled print to end", 30)
+        # A job that was not stopped is handed to the queue before the dialog closes.
+        check(not jobs(printers), f"the cancelled print reached the queue: {jobs(printers)}")
+        hold.stdin.close()
+        check(hold.wait(timeout=30) == 0, "the hold probe failed")
+        p.click(IDS["IDC_PRINT"])
+        printers.wait_page(A4, 1)
+        check(len(jobs(printers)) == 1, f"the queue saw {jobs(printers)}")
+    finally:
+        if hold.poll() is None:
+            hold.stdin.close()
+            hold.wait(timeout=30)
+        s.stop()
+        printers.stop()
+
+
+CASES = {f.__name__: f for f in (screen_size_and_positions, cancel)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
