@@ -104,17 +104,6 @@ bool DrawPicture(HDC dc, const PrintLayout& layout) {
   return lines > 0;  // 0 or GDI_ERROR: refused
 }
 
-// A job the user stopped: its page is never ended, and what was spooled is thrown away, so
-// nothing reaches the printer.
-void AbortJob(HDC dc, int32_t printer, int job) {
-  AbortDoc(dc);
-  HANDLE handle = nullptr;
-  if (job > 0 && OpenPrinterA(const_cast<char*>(PrinterName(printer)), &handle, nullptr)) {
-    SetJobA(handle, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE);
-    ClosePrinter(handle);
-  }
-}
-
 }  // namespace
 
 int32_t PrintPicture() {
@@ -149,7 +138,8 @@ int32_t PrintPicture() {
   const int job = StartDocA(dc, &document);
   int32_t result = 0;
   if (job <= 0 || StartPage(dc) <= 0) {
-    if (job > 0) AbortJob(dc, printer, job);
+    // A job stopped by the abort procedure is no printer error.
+    if (job > 0) AbortDoc(dc);
     if (!printCancelled) result = PrinterError();
   } else {
     // Margins that leave no room on the page leave it empty.
@@ -158,10 +148,12 @@ int32_t PrintPicture() {
     // The last chance to stop the job: once its page is ended it belongs to the spooler.
     AbortProc(dc, 0);
     if (printCancelled) {
-      AbortJob(dc, printer, job);
-    } else {
-      EndPage(dc);
-      EndDoc(dc);
+      // The page is never ended and the spooled job is thrown away: nothing is printed.
+      AbortDoc(dc);
+    } else if (EndPage(dc) <= 0 || EndDoc(dc) <= 0) {
+      // The spooler could not hand the job on (a printer removed since the search): the
+      // page is lost, which the user must hear of.
+      result = PrinterError();
     }
   }
   EnableWindow(app.mainWindow, TRUE);

@@ -14,7 +14,8 @@ from scrivel_bench import (  # noqa: E402
     IDS, SETTINGS_KEY, Scrivel, bench, check, fail, overlay, reg, screenshot, start_helper,
     stop_helper, wait_overlay_gone)
 import pages_test  # noqa: E402
-from pages_test import Pages, answer, focused, message_box, send  # noqa: E402
+from pages_test import Pages, answer, focused, send  # noqa: E402
+from capture_test import message_box  # noqa: E402
 from cups_bench import C_LOCALE, Cups, variant_ppd  # noqa: E402
 from PIL import Image, ImageChops, ImageStat  # noqa: E402
 
@@ -273,7 +274,60 @@ def cancel():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, cancel)}
+def list_items(p):
+    """The printer list: its items with their screen rectangles, and the selected item's
+    index (-1 for none)."""
+    lst = p.ctl(IDS["IDC_PRINTER_LIST"])
+    items = []
+    for line in bench.wintool("items", lst.hwnd)[1].splitlines():
+        box, text = line.split("\t", 1)
+        items.append((text, tuple(int(v) for v in box.split())))
+    return items, send(lst.hwnd, LB_GETCURSEL)
+
+
+def no_printer():
+    """Without any printer: the list stays empty and the port label too; the default action
+    print shows message 7 and the properties button message 14."""
+    printers = Printers([])
+    s = Scrivel("print_none", CaptureMode=2, DefaultAction=0x103, PrintPrinterName="")
+    try:
+        s.start("-m")
+        bench.deactivate()
+        bench.key("Print")
+        answer(message_box("没有打印机被指定!"))
+        s.show_page(0)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        check(list_items(p) == ([], -1), f"the printer list holds {list_items(p)}")
+        port = p.ctl(IDS["IDC_PRINTER_PORT"]).text
+        check(port == "", f"the port label reads {port!r}")
+        p.click(IDS["IDC_PRINTER_PROPERTIES"])
+        answer(message_box("Scrivel Pro 不能访问指定的打印机!"))
+    finally:
+        s.stop()
+        printers.stop()
+
+
+def printer_removed():
+    """A printer removed from CUPS after the search: printing on it shows message 8."""
+    printers = Printers([A4])
+    s = Scrivel("print_removed", CaptureMode=2, DefaultAction=0, PrintPrinterName=A4)
+    try:
+        s.start("-m")
+        bench.deactivate()
+        bench.key("Print")
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        bench.wait_until(lambda: list_items(p)[0] and list_items(p)[1] == 0, "the printer chosen", 20)
+        printers.cups.remove_queue(A4)
+        print_now(p)
+        answer(message_box("打印机错误! 请重置你的打印机然后重试."))
+    finally:
+        s.stop()
+        printers.stop()
+
+
+CASES = {f.__name__: f for f in (screen_size_and_positions, cancel, no_printer, printer_removed)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
