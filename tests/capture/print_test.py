@@ -83,10 +83,11 @@ def render(pdf, dpi):
 
 
 def page_size_points(pdf):
+    """The page's width and height in points as it is seen, its rotation applied."""
     out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, env=dict(os.environ, **C_LOCALE)).stdout
-    line = next(l for l in out.splitlines() if l.startswith("Page size:"))
-    f = line.split()
-    return float(f[2]), float(f[4])
+    fields = {line.split(":")[0]: line.split(":", 1)[1].split() for line in out.splitlines() if ":" in line}
+    width, height = float(fields["Page size"][0]), float(fields["Page size"][2])
+    return (height, width) if int(fields.get("Page rot", ["0"])[0]) % 180 == 90 else (width, height)
 
 
 def picture_box(page):
@@ -327,7 +328,151 @@ def printer_removed():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, cancel, no_printer, printer_removed)}
+def type_zoom(p, text, shown):
+    """Types over the zoom field; the field then shows `shown`."""
+    field = p.ctl(IDS["IDC_PRINT_ZOOM_VALUE"])
+    p.click(IDS["IDC_PRINT_ZOOM_VALUE"])
+    bench.wait_until(lambda: focused(p.window) == field.hwnd, "the focus in the zoom field", 20)
+    bench.key("End", "shift+Home")
+    bench.type_text(text)
+    bench.wait_until(lambda: bench.text(field.hwnd) == shown, f"{text!r} shown as {shown!r}", 20)
+
+
+def fit_zoom_landscape():
+    """The whole 1024 x 768 screen printed by the default action on A4 at 300 dpi. Fit page:
+    portrait, the width fills the page and the height follows; landscape, the height is
+    limited and the width shrinks. Zoom (typed 5000 shows 1000, 0 shows 1) at 1000 % with
+    no-clip is shrunk back onto the page; without no-clip the page is filled with the
+    picture's top left corner, cut at the margins."""
+    printers = Printers([A4])
+    swatch, window = start_helper(SWATCH, None, cls="ScvColourSwatch")
+    s = Scrivel("print_fit", CaptureMode=2, DefaultAction=0x103, MonitorSize=4, PrintSize=1,
+                PrintZoom=100, PrintNoClip=1, PrintPosition=0, PrintLandscape=0,
+                PrintMarginTop="0", PrintMarginLeft="0", PrintMarginBottom="0", PrintMarginRight="0")
+    try:
+        dpi, _, _, _, page_w, page_h = printers.caps(A4)
+        screen, pdf = whole_screen_print(s, printers, A4, 1, "print_fit")
+        w0, h0 = screen_size(screen.size, dpi, dpi)
+        page = render(pdf, dpi)
+        box = picture_box(page)
+        near(box, (0, 0, page_w, h0 * page_w / w0), "fit page, portrait")
+        same_picture(page, box, screen, "fit page")
+
+        s.show_page(0)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        choose(p, IDS["IDC_LANDSCAPE"])
+        print_now(p)
+        pdf = printers.wait_page(A4, 2)
+        land_w, land_h = page_size_points(pdf)
+        check(land_w > land_h, f"the landscape page is {land_w} x {land_h} points")
+        page = render(pdf, dpi)
+        check(abs(page.size[0] - page_h) <= 1, f"landscape page of {page.size} pixels")
+        near(picture_box(page), (0, 0, w0 * page_w / h0, page_w), "fit page, landscape")
+
+        choose(p, IDS["IDC_PORTRAIT"])
+        choose(p, IDS["IDC_PRINT_ZOOM"])
+        bench.wait_until(lambda: p.enabled(IDS["IDC_PRINT_ZOOM_VALUE"]), "the zoom field enabled", 20)
+        type_zoom(p, "5000", "1000")
+        type_zoom(p, "0", "1")
+        type_zoom(p, "1000", "1000")
+        print_now(p)
+        page = render(printers.wait_page(A4, 3), dpi)
+        near(picture_box(page), (0, 0, page_w, h0 * page_w / w0), "zoom 1000 % with no-clip")
+
+        p.click_left(IDS["IDC_PRINT_NO_CLIP"])
+        bench.wait_until(lambda: not p.checked(IDS["IDC_PRINT_NO_CLIP"]), "no-clip cleared", 20)
+        print_now(p)
+        page = render(printers.wait_page(A4, 4), dpi)
+        near(picture_box(page), (0, 0, page_w, page_h), "zoom 1000 % cut at the margins")
+        shown = screen.crop((0, 0, round(page_w / (w0 * 10) * 1024), round(page_h / (h0 * 10) * 768)))
+        same_picture(page, (0, 0, page.size[0], page.size[1]), shown, "zoom 1000 %", size=shown.size)
+    finally:
+        s.stop()
+        stop_helper(swatch, window)
+        printers.stop()
+
+
+def remembered_printer_with_borders():
+    """Two printers, A4 the default and Letter with unprintable borders remembered: Letter is
+    chosen, shows its port, and gets the page; margins of 0 become its borders, shown by the
+    margins dialog and kept in the settings. Screen size with monitor row 0 takes the custom
+    size (10 x 7.5 cm). Choosing A4 in the list prints there with the kept margins."""
+    printers = Printers([A4, LETTER], default=A4)
+    s = Scrivel("print_borders", CaptureMode=2, DefaultAction=0x103, MonitorSize=0,
+                MonitorWidth="10", MonitorHeight="7.5", PrintSize=0, PrintNoClip=0, PrintPosition=0,
+                PrintLandscape=0, PrintPrinterName=LETTER, PrintMarginTop="0", PrintMarginLeft="0",
+                PrintMarginBottom="0", PrintMarginRight="0")
+    try:
+        dpi, _, off_x, off_y, page_w, page_h = printers.caps(LETTER)
+        _, pdf = whole_screen_print(s, printers, LETTER, 1, "print_borders")
+        check(page_size_points(pdf) == (612, 792), f"a Letter page expected: {page_size_points(pdf)}")
+        w, h = 10 * dpi / 2.54, 7.5 * dpi / 2.54
+        page = render(pdf, dpi)
+        near(picture_box(page), (off_x, off_y, off_x + w, off_y + h), "screen size inside the borders")
+
+        s.show_page(0)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        items, chosen = list_items(p)
+        check([t for t, _ in items] == [A4, LETTER] and chosen == 1, f"printer list {items}, chosen {chosen}")
+        port = p.ctl(IDS["IDC_PRINTER_PORT"]).text
+        check(port == "(未知)", f"the port label reads {port!r}")
+        dialog = open_margins(p)
+        raised = {"IDC_MARGIN_TOP": off_y, "IDC_MARGIN_LEFT": off_x, "IDC_MARGIN_BOTTOM": off_y,
+                  "IDC_MARGIN_RIGHT": off_x}
+        for name, offset in raised.items():
+            text = bench.control(dialog.hwnd, IDS[name]).text
+            check(text == f"{offset * 2.54 / dpi:.2f}", f"{name} shows {text!r}")
+        cancel_button = bench.control(dialog.hwnd, 2)
+        bench.click((cancel_button.left + cancel_button.right) // 2, (cancel_button.top + cancel_button.bottom) // 2)
+        bench.wait_gone("页边空白", "#32770", 20)
+        pages_test.hide(p)
+        check(abs(margin_setting("PrintMarginTop") - off_y * 2.54 / dpi) < 1e-4, "PrintMarginTop not kept")
+        check(abs(margin_setting("PrintMarginRight") - off_x * 2.54 / dpi) < 1e-4, "PrintMarginRight not kept")
+
+        p.show(TAB_PRINT)
+        text, item = items[0]
+        bench.click((item[0] + item[2]) // 2, (item[1] + item[3]) // 2)
+        bench.wait_until(lambda: list_items(p)[1] == 0, "A4 chosen", 20)
+        print_now(p)
+        a4_dpi, _, _, _, a4_w, a4_h = printers.caps(A4)
+        page = render(printers.wait_page(A4, 1), a4_dpi)
+        w, h = 10 * a4_dpi / 2.54, 7.5 * a4_dpi / 2.54
+        left, top = off_x * 2.54 / dpi * a4_dpi / 2.54, off_y * 2.54 / dpi * a4_dpi / 2.54
+        near(picture_box(page), (left, top, left + w, top + h), "A4 with the kept margins")
+        pages_test.hide(p)
+        check(pages_test.text_setting("PrintPrinterName") == A4, "the chosen printer is not remembered")
+    finally:
+        s.stop()
+        printers.stop()
+
+
+MANY = [f"ScvQueue{i:02d}" for i in range(70)]
+
+
+def many_printers():
+    """70 printers, more than the 64 the table once had room for: all are listed, the
+    remembered last one is chosen and prints."""
+    printers = Printers(MANY, default=MANY[0])
+    s = Scrivel("print_many", CaptureMode=2, DefaultAction=0x103, PrintSize=1,
+                PrintPrinterName=MANY[-1])
+    try:
+        whole_screen_print(s, printers, MANY[-1], 1, "print_many")
+        s.show_page(0)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        items, chosen = list_items(p)
+        check([t for t, _ in items] == MANY and chosen == len(MANY) - 1,
+              f"{len(items)} printers listed, item {chosen} chosen")
+    finally:
+        s.stop()
+        printers.stop()
+
+
+CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape,
+                                  remembered_printer_with_borders, cancel, no_printer,
+                                  printer_removed, many_printers)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
