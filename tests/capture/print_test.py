@@ -448,12 +448,37 @@ def remembered_printer_with_borders():
         printers.stop()
 
 
+def choose_paper(p, letter, paper):
+    """Picks `paper` in the printer driver's own dialog, opened by "属性(&P)...", by typing its
+    first letter into the paper list as often as it takes, and confirms it."""
+    before = {w.hwnd for w, _, _ in bench.top_windows()}
+
+    def sheet():
+        return next((w for w, cls, _ in bench.top_windows()
+                     if w.hwnd not in before and w.visible and cls == "#32770"), None)
+    p.click(IDS["IDC_PRINTER_PROPERTIES"])
+    window = bench.wait_until(sheet, "the printer's properties", 30)
+    papers = next(c for c in bench.children(window.hwnd) if c.cls == "ListBox")
+    names = [line.split("\t", 1)[1] for line in bench.wintool("items", papers.hwnd)[1].splitlines()]
+    check(paper in names, f"the driver offers no {paper}: {names}")
+    bench.click((papers.left + papers.right) // 2, papers.top + 6)
+    for _ in range(sum(1 for name in names if name.startswith(letter))):
+        if send(papers.hwnd, LB_GETCURSEL) == names.index(paper):
+            break
+        bench.key(letter)
+    check(send(papers.hwnd, LB_GETCURSEL) == names.index(paper), f"{paper} could not be chosen")
+    ok = bench.control(window.hwnd, 1)
+    bench.click((ok.left + ok.right) // 2, (ok.top + ok.bottom) // 2)
+    bench.wait_until(lambda: not sheet(), "the printer's properties to close", 20)
+
+
 MANY = [f"ScvQueue{i:02d}" for i in range(70)]
 
 
 def many_printers():
     """70 printers, more than the 64 the table once had room for: all are listed, the
-    remembered last one is chosen and prints."""
+    remembered last one is chosen and prints; the paper picked in its driver's dialog is the
+    paper of the next page."""
     printers = Printers(MANY, default=MANY[0])
     s = Scrivel("print_many", CaptureMode=2, DefaultAction=0x103, PrintSize=1,
                 PrintPrinterName=MANY[-1])
@@ -465,6 +490,10 @@ def many_printers():
         items, chosen = list_items(p)
         check([t for t, _ in items] == MANY and chosen == len(MANY) - 1,
               f"{len(items)} printers listed, item {chosen} chosen")
+        choose_paper(p, "U", "US Letter")
+        print_now(p)
+        pdf = printers.wait_page(MANY[-1], 2)
+        check(page_size_points(pdf) == (612, 792), f"the driver's Letter paper was not used: {page_size_points(pdf)}")
     finally:
         s.stop()
         printers.stop()
