@@ -150,7 +150,10 @@ int32_t PrintPicture() {
     if (printCancelled) {
       // The page is never ended and the spooled job is thrown away: nothing is printed.
       AbortDoc(dc);
-    } else if (EndPage(dc) <= 0 || EndDoc(dc) <= 0) {
+    } else if (EndPage(dc) <= 0) {
+      AbortDoc(dc);
+      result = PrinterError();
+    } else if (EndDoc(dc) <= 0) {
       // The spooler could not hand the job on (a printer removed since the search): the
       // page is lost, which the user must hear of.
       result = PrinterError();

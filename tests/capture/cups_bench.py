@@ -35,8 +35,8 @@ def _wait(condition, what, timeout):
         time.sleep(0.1)
 
 
-def variant_ppd(path, page_size=None, resolution=None, imageable=None):
-    """A copy of cups-pdf's PPD with another default page size, resolution or, for a size,
+def variant_ppd(path, page_size=None, imageable=None):
+    """A copy of cups-pdf's PPD with another default page size or, for a size, another
     printable area ("llx lly urx ury" in points): a printer with unprintable borders."""
     with open(PPD, "rb") as f:
         text = f.read().decode("latin-1")
@@ -45,8 +45,6 @@ def variant_ppd(path, page_size=None, resolution=None, imageable=None):
         if page_size and line.startswith(("*DefaultPageSize:", "*DefaultPageRegion:",
                                           "*DefaultImageableArea:", "*DefaultPaperDimension:")):
             line = line.split(":")[0] + ": " + page_size
-        if resolution and line.startswith("*DefaultResolution:"):
-            line = f"*DefaultResolution: {resolution}"
         if imageable and line.startswith(f"*ImageableArea {imageable[0]}/"):
             line = line.split(":")[0] + f': "{imageable[1]}"'
         lines.append(line)
@@ -65,7 +63,6 @@ class Cups:
         self.socket = os.path.join(folder, "cups.sock")
         self.proc = None
         self.queues = []
-        self.tag = f"scv{os.getpid()}"
         self._write_config()
 
     def _write_config(self):

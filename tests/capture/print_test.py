@@ -11,7 +11,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from scrivel_bench import (  # noqa: E402
-    IDS, SETTINGS_KEY, Scrivel, bench, check, fail, overlay, reg, screenshot, start_helper,
+    IDS, SETTINGS_KEY, Scrivel, bench, check, overlay, reg, screenshot, start_helper,
     stop_helper, wait_overlay_gone)
 import pages_test  # noqa: E402
 from pages_test import Pages, answer, focused, send  # noqa: E402
@@ -25,15 +25,14 @@ SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
 CUPS_DIR = os.path.join(bench.BINARY_DIR, "tests", "capture", "cups")
 TAB_PRINT = 5
 pages_test.PAGE_PROBES[TAB_PRINT] = IDS["IDC_PRINTER_LIST"]
-LB_GETCOUNT, LB_GETCURSEL, LB_GETTEXT = 0x18B, 0x188, 0x189
-WM_COMMAND = 0x111
+LB_GETCURSEL = 0x188
+EM_GETSEL = 0xB0
 # cups-pdf as installed: A4 at 300 dpi, the whole sheet printable.
 A4 = "ScvA4"
-# Letter with unprintable borders: half an inch left and right, an inch top and
-# bottom (the printable area 36 72 576 720 in points).
+# Letter with unprintable borders: half an inch left and right, an inch top and bottom (the
+# printable area 36 72 576 720 in points).
 LETTER = "ScvLetter"
-LETTER_PPD = {"page_size": "Letter",
-              "imageable": ("Letter", "36 72 576 720")}
+LETTER_PPD = {"page_size": "Letter", "imageable": ("Letter", "36 72 576 720")}
 MONITOR_CM = (32.0, 24.0)  # monitor row 4 ("17 \"")
 POSITIONS = [IDS[f"IDC_POSITION_{i}"] for i in range(9)]
 
@@ -208,7 +207,7 @@ def screen_size_and_positions():
         answer(message_box("无效数字: abc"))
         field = bench.control(dialog.hwnd, IDS["IDC_MARGIN_TOP"])
         check(focused(dialog) == field.hwnd, "the refused margin lost the focus")
-        check(send(field.hwnd, 0xB0) == 3 << 16, "the refused margin is not selected")
+        check(send(field.hwnd, EM_GETSEL) == 3 << 16, "the refused margin is not selected")
         fill_margins(dialog, "2", "1.5", "3", "4")
         bench.wait_gone("页边空白", "#32770", 20)
         choose(p, POSITIONS[8])
@@ -418,6 +417,9 @@ def remembered_printer_with_borders():
         check([t for t, _ in items] == [A4, LETTER] and chosen == 1, f"printer list {items}, chosen {chosen}")
         port = p.ctl(IDS["IDC_PRINTER_PORT"]).text
         check(port == "(未知)", f"the port label reads {port!r}")
+        cover = p.ctl(IDS["IDC_PRINTER_SEARCHING"])
+        check(cover.text == "正在寻找打印机. 请等待..." and not cover.visible,
+              f"the search's cover: {cover}")
         dialog = open_margins(p)
         raised = {"IDC_MARGIN_TOP": off_y, "IDC_MARGIN_LEFT": off_x, "IDC_MARGIN_BOTTOM": off_y,
                   "IDC_MARGIN_RIGHT": off_x}
