@@ -33,6 +33,7 @@ A4 = "ScvA4"
 # printable area 36 72 576 720 in points).
 LETTER = "ScvLetter"
 LETTER_PPD = {"page_size": "Letter", "imageable": ("Letter", "36 72 576 720")}
+RENDER_DPI = 150
 MONITOR_CM = (32.0, 24.0)  # monitor row 4 ("17 \"")
 POSITIONS = [IDS[f"IDC_POSITION_{i}"] for i in range(9)]
 
@@ -73,12 +74,29 @@ class Printers:
         self.cups.stop()
 
 
-def render(pdf, dpi):
-    """The PDF's page as pixels at the printer's resolution."""
-    base = pdf[:-4]
-    subprocess.run(["pdftoppm", "-r", str(dpi), "-png", "-singlefile", pdf, base], check=True,
-                   timeout=120, env=dict(os.environ, **C_LOCALE))
-    return Image.open(base + ".png").convert("RGB")
+class Page:
+    """A printed page as pixels, rendered at RENDER_DPI; sizes and places are given in the
+    printer's pixels (`dpi`)."""
+
+    def __init__(self, pdf, dpi):
+        base = pdf[:-4]
+        subprocess.run(["pdftoppm", "-r", str(RENDER_DPI), "-png", "-singlefile", pdf, base],
+                       check=True, timeout=120, env=dict(os.environ, **C_LOCALE))
+        self.image = Image.open(base + ".png").convert("RGB")
+        self.scale = RENDER_DPI / dpi
+        self.size = tuple(v / self.scale for v in self.image.size)
+        # One rendered pixel either way, and the cut of the printer's own pixels.
+        self.tolerance = 1 / self.scale + 1
+
+    def box(self):
+        """Where the printed picture lies: everything that is not white paper."""
+        white = Image.new("RGB", self.image.size, (255, 255, 255))
+        found = ImageChops.difference(self.image, white).convert("L").point(
+            lambda v: 255 if v > 24 else 0).getbbox()
+        return found and tuple(v / self.scale for v in found)
+
+    def pixels(self, box):
+        return self.image.crop(tuple(round(v * self.scale) for v in box))
 
 
 def page_size_points(pdf):
@@ -89,21 +107,18 @@ def page_size_points(pdf):
     return (height, width) if int(fields.get("Page rot", ["0"])[0]) % 180 == 90 else (width, height)
 
 
-def picture_box(page):
-    """Where the printed picture lies on the page: everything that is not white paper."""
-    white = Image.new("RGB", page.size, (255, 255, 255))
-    return ImageChops.difference(page, white).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
-
-
-def near(box, expected, what, tolerance=3):
+def near(page, expected, what):
+    box = page.box()
     check(box is not None, f"{what}: nothing printed")
-    check(all(abs(a - b) <= tolerance for a, b in zip(box, expected)),
-          f"{what}: the picture lies at {box}, expected {tuple(round(v, 1) for v in expected)}")
+    check(all(abs(a - b) <= page.tolerance for a, b in zip(box, expected)),
+          f"{what}: the picture lies at {tuple(round(v, 1) for v in box)}, expected "
+          f"{tuple(round(v, 1) for v in expected)}")
+    return box
 
 
 def same_picture(page, box, capture, what, size=(64, 48)):
     """The printed pixels, scaled down, against the capture scaled down alike."""
-    printed = page.crop(box).resize(size, Image.BOX)
+    printed = page.pixels(box).resize(size, Image.BOX)
     shown = capture.resize(size, Image.BOX)
     diff = ImageStat.Stat(ImageChops.difference(printed, shown)).mean
     check(max(diff) < 12, f"{what}: the printed pixels differ from the capture by {diff}")
@@ -186,11 +201,10 @@ def screen_size_and_positions():
         wait_overlay_gone()
         captured = display.crop((300, 200, 700, 500))
         w, h = screen_size((400, 300), dpi_x, dpi_y)
-        page = render(pdf, dpi_x)
-        check(abs(page.size[0] - page_w) <= 1 and abs(page.size[1] - page_h) <= 1,
+        page = Page(pdf, dpi_x)
+        check(all(abs(a - b) <= page.tolerance for a, b in zip(page.size, (page_w, page_h))),
               f"page of {page.size} pixels, the device has {page_w} x {page_h}")
-        box = picture_box(page)
-        near(box, (off_x, off_y, off_x + w, off_y + h), "screen size at position 0")
+        box = near(page, (off_x, off_y, off_x + w, off_y + h), "screen size at position 0")
         same_picture(page, box, captured, "screen size")
 
         s.show_page(0)
@@ -198,9 +212,9 @@ def screen_size_and_positions():
         p.show(TAB_PRINT)
         choose(p, POSITIONS[4])
         print_now(p)
-        page = render(printers.wait_page(A4, 2), dpi_x)
+        page = Page(printers.wait_page(A4, 2), dpi_x)
         x, y = (page_w - w) / 2, (page_h - h) / 2
-        near(picture_box(page), (x, y, x + w, y + h), "position 4")
+        near(page, (x, y, x + w, y + h), "position 4")
 
         dialog = open_margins(p)
         fill_margins(dialog, "abc", "1.5", "3", "4")
@@ -212,9 +226,9 @@ def screen_size_and_positions():
         bench.wait_gone("页边空白", "#32770", 20)
         choose(p, POSITIONS[8])
         print_now(p)
-        page = render(printers.wait_page(A4, 3), dpi_x)
+        page = Page(printers.wait_page(A4, 3), dpi_x)
         right, bottom = page_w - 4 * dpi_x / 2.54, page_h - 3 * dpi_y / 2.54
-        near(picture_box(page), (right - w, bottom - h, right, bottom), "position 8 inside the margins")
+        near(page, (right - w, bottom - h, right, bottom), "position 8 inside the margins")
     finally:
         s.stop()
         stop_helper(swatch, window)
@@ -352,9 +366,8 @@ def fit_zoom_landscape():
         dpi, _, _, _, page_w, page_h = printers.caps(A4)
         screen, pdf = whole_screen_print(s, printers, A4, 1, "print_fit")
         w0, h0 = screen_size(screen.size, dpi, dpi)
-        page = render(pdf, dpi)
-        box = picture_box(page)
-        near(box, (0, 0, page_w, h0 * page_w / w0), "fit page, portrait")
+        page = Page(pdf, dpi)
+        box = near(page, (0, 0, page_w, h0 * page_w / w0), "fit page, portrait")
         same_picture(page, box, screen, "fit page")
 
         s.show_page(0)
@@ -365,9 +378,9 @@ def fit_zoom_landscape():
         pdf = printers.wait_page(A4, 2)
         land_w, land_h = page_size_points(pdf)
         check(land_w > land_h, f"the landscape page is {land_w} x {land_h} points")
-        page = render(pdf, dpi)
-        check(abs(page.size[0] - page_h) <= 1, f"landscape page of {page.size} pixels")
-        near(picture_box(page), (0, 0, w0 * page_w / h0, page_w), "fit page, landscape")
+        page = Page(pdf, dpi)
+        check(abs(page.size[0] - page_h) <= page.tolerance, f"landscape page of {page.size} pixels")
+        near(page, (0, 0, w0 * page_w / h0, page_w), "fit page, landscape")
 
         choose(p, IDS["IDC_PORTRAIT"])
         choose(p, IDS["IDC_PRINT_ZOOM"])
@@ -376,16 +389,16 @@ def fit_zoom_landscape():
         type_zoom(p, "0", "1")
         type_zoom(p, "1000", "1000")
         print_now(p)
-        page = render(printers.wait_page(A4, 3), dpi)
-        near(picture_box(page), (0, 0, page_w, h0 * page_w / w0), "zoom 1000 % with no-clip")
+        page = Page(printers.wait_page(A4, 3), dpi)
+        near(page, (0, 0, page_w, h0 * page_w / w0), "zoom 1000 % with no-clip")
 
         p.click_left(IDS["IDC_PRINT_NO_CLIP"])
         bench.wait_until(lambda: not p.checked(IDS["IDC_PRINT_NO_CLIP"]), "no-clip cleared", 20)
         print_now(p)
-        page = render(printers.wait_page(A4, 4), dpi)
-        near(picture_box(page), (0, 0, page_w, page_h), "zoom 1000 % cut at the margins")
+        page = Page(printers.wait_page(A4, 4), dpi)
+        near(page, (0, 0, page_w, page_h), "zoom 1000 % cut at the margins")
         shown = screen.crop((0, 0, round(page_w / (w0 * 10) * 1024), round(page_h / (h0 * 10) * 768)))
-        same_picture(page, (0, 0, page.size[0], page.size[1]), shown, "zoom 1000 %", size=shown.size)
+        same_picture(page, (0, 0, *page.size), shown, "zoom 1000 %", size=shown.size)
     finally:
         s.stop()
         stop_helper(swatch, window)
@@ -407,8 +420,8 @@ def remembered_printer_with_borders():
         _, pdf = whole_screen_print(s, printers, LETTER, 1, "print_borders")
         check(page_size_points(pdf) == (612, 792), f"a Letter page expected: {page_size_points(pdf)}")
         w, h = 10 * dpi / 2.54, 7.5 * dpi / 2.54
-        page = render(pdf, dpi)
-        near(picture_box(page), (off_x, off_y, off_x + w, off_y + h), "screen size inside the borders")
+        page = Page(pdf, dpi)
+        near(page, (off_x, off_y, off_x + w, off_y + h), "screen size inside the borders")
 
         s.show_page(0)
         p = Pages(s)
@@ -439,10 +452,10 @@ def remembered_printer_with_borders():
         bench.wait_until(lambda: list_items(p)[1] == 0, "A4 chosen", 20)
         print_now(p)
         a4_dpi, _, _, _, a4_w, a4_h = printers.caps(A4)
-        page = render(printers.wait_page(A4, 1), a4_dpi)
+        page = Page(printers.wait_page(A4, 1), a4_dpi)
         w, h = 10 * a4_dpi / 2.54, 7.5 * a4_dpi / 2.54
         left, top = off_x * 2.54 / dpi * a4_dpi / 2.54, off_y * 2.54 / dpi * a4_dpi / 2.54
-        near(picture_box(page), (left, top, left + w, top + h), "A4 with the kept margins")
+        near(page, (left, top, left + w, top + h), "A4 with the kept margins")
         pages_test.hide(p)
         check(pages_test.text_setting("PrintPrinterName") == A4, "the chosen printer is not remembered")
     finally:
