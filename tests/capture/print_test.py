@@ -251,10 +251,11 @@ def jobs(printers, queue=A4):
     return printers.cups.tool("lpstat", "-W", "all", "-o", queue).stdout.strip().splitlines()
 
 
-def cancel():
+def cancel_and_removed_printer():
     """"取消" in the cancel dialog stops the job: no page is printed and no job reaches the
     queue, while the next print from the Actions page's button prints one page. A hook of the
-    test holds the dialog still until the click has arrived, as a slow printer would."""
+    test holds the dialog still until the click has arrived, as a slow printer would. Then the
+    printer is removed from CUPS: printing on it shows message 8."""
     printers = Printers([A4])
     s = Scrivel("print_cancel", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
     hold = bench.start(HOLD_PROBE, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -280,6 +281,11 @@ def cancel():
         p.click(IDS["IDC_PRINT"])
         printers.wait_page(A4, 1)
         check(len(jobs(printers)) == 1, f"the queue saw {jobs(printers)}")
+
+        # The printer removed from CUPS after the search: the spooler cannot hand the page on.
+        printers.cups.remove_queue(A4)
+        p.click(IDS["IDC_PRINT"])
+        answer(message_box("打印机错误! 请重置你的打印机然后重试."))
     finally:
         if hold.poll() is None:
             hold.stdin.close()
@@ -317,25 +323,6 @@ def no_printer():
         check(port == "", f"the port label reads {port!r}")
         p.click(IDS["IDC_PRINTER_PROPERTIES"])
         answer(message_box("Scrivel Pro 不能访问指定的打印机!"))
-    finally:
-        s.stop()
-        printers.stop()
-
-
-def printer_removed():
-    """A printer removed from CUPS after the search: printing on it shows message 8."""
-    printers = Printers([A4])
-    s = Scrivel("print_removed", CaptureMode=2, DefaultAction=0, PrintPrinterName=A4)
-    try:
-        s.start("-m")
-        bench.deactivate()
-        bench.key("Print")
-        p = Pages(s)
-        p.show(TAB_PRINT)
-        bench.wait_until(lambda: list_items(p)[0] and list_items(p)[1] == 0, "the printer chosen", 20)
-        printers.cups.remove_queue(A4)
-        print_now(p)
-        answer(message_box("打印机错误! 请重置你的打印机然后重试."))
     finally:
         s.stop()
         printers.stop()
@@ -515,8 +502,8 @@ def many_printers():
 
 
 CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape,
-                                  remembered_printer_with_borders, cancel, no_printer,
-                                  printer_removed, many_printers)}
+                                  remembered_printer_with_borders, cancel_and_removed_printer,
+                                  no_printer, many_printers)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
