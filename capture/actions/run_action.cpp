@@ -35,13 +35,15 @@ bool RunAction(char letter) {
     app.imagePending = false;
     return true;
   }
-  // Print and edit/send are not offered by this version: like no action, they leave the
-  // picture to the main window's Actions tab.
+  // Edit/send is not offered by this version: like no action, it leaves the picture to the
+  // main window's Actions tab.
   bool done = false;
   if (action == kActionSaveAs) {
     done = SaveAs() == 0;
   } else if (action == kActionCopy) {
     done = CopyPicture() == 0;
+  } else if (action == kActionPrint) {
+    done = PrintPicture() == 0;
   } else if (action == kActionSaveNext) {
     done = SaveNext() == 0;
     if (done) capture.seriesSaved = true;

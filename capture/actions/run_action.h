@@ -11,3 +11,4 @@ bool RunAction(char letter);
 int32_t SaveAs();
 int32_t SaveNext();
 int32_t CopyPicture();
+int32_t PrintPicture();

@@ -46,6 +46,9 @@ void OnCommand(int id) {
     case IDC_COPY:
       AfterButton(CopyPicture());
       return;
+    case IDC_PRINT:
+      AfterButton(PrintPicture());
+      return;
     case IDC_SAVE_NEXT: {
       if (capture.seriesSaved) return;  // one picture enters the series once
       int32_t result = SaveNext();
@@ -77,8 +80,8 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
       PlacePage(page);
       AttachActionButtonImages(page);
       AttachPreview(page);
-      // Edit/send and print are not offered by this version.
-      for (int id : {IDC_EDIT, IDC_PRINT}) {
+      // Edit/send is not offered by this version.
+      for (int id : {IDC_EDIT}) {
         EnableWindow(GetDlgItem(page, id), FALSE);
       }
       return TRUE;

@@ -31,7 +31,7 @@ const PageRow kPages[kPageCount] = {
     {"抓取 ", 9, IDD_PAGE_CAPTURE, CapturePageProc},
     {"保存 ", 6, IDD_PAGE_SAVE, SavePageProc},
     {"发送 ", 10, IDD_PAGE_SEND, BasicPageProc},
-    {"打印 ", 3, IDD_PAGE_PRINT, BasicPageProc},
+    {"打印 ", 3, IDD_PAGE_PRINT, PrintPageProc},
 };
 
 // Button 1002 on the Save, Send and Print tabs runs that tab's action on the Actions page.

@@ -18,8 +18,8 @@ void SetNewButtonCaption(const char* caption) {
   SetDlgItemTextA(app.mainWindow, IDC_NEW, caption);
 }
 
-// The Send and Print pages so far only take their place and set the caption of button
-// 1002; their controls are bound in their own files as they come.
+// The Send page so far only takes its place and sets the caption of button 1002; its
+// controls are bound in a file of its own as they come.
 INT_PTR CALLBACK BasicPageProc(HWND page, UINT message, WPARAM, LPARAM) {
   static const char* const kCaptions[kPageCount] = {"新建(&N)", "新建(&N)",   "新建(&N)",
                                                     "保存(&S)", "发送到(&T)", "打印(&P)"};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/actions/print_printers.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/resource.h"
@@ -62,6 +63,7 @@ void Shutdown() {
   SaveAllSettings();
   app.captureHotKey.Detach();
   app.showHotKey.Detach();
+  ReleasePrinters();
   OleUninitialize();
   DeleteObject(app.messageFont);
   DeleteObject(app.boldMessageFont);
