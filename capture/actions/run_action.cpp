@@ -28,13 +28,15 @@ int32_t ActionOfLetter(char letter) {
 
 bool RunAction(char letter) {
   const int32_t action = ActionOfLetter(letter);
-  // Print, edit/send and adjust are not offered by this version: like no action, they leave
+  // Print and adjust are not offered by this version: like no action, they leave
   // the picture to the main window's Actions tab.
   bool done = false;
   if (action == kActionSaveAs) {
     done = SaveAs() == 0;
   } else if (action == kActionCopy) {
     done = CopyPicture() == 0;
+  } else if (action == kActionSend) {
+    done = EditOrSend() == 0;
   } else if (action == kActionSaveNext) {
     done = SaveNext() == 0;
     if (done) capture.seriesSaved = true;

@@ -71,6 +71,9 @@ void OnCommand(int id) {
     case IDC_COPY:
       AfterButton(CopyPicture());
       return;
+    case IDC_EDIT:
+      AfterButton(EditOrSend());
+      return;
     case IDC_SAVE_NEXT: {
       if (capture.seriesSaved) return;  // one picture enters the series once
       int32_t result = SaveNext();
@@ -95,8 +98,8 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       actionsPage = page;
       PlacePage(page);
       AttachActionButtonImages(page);
-      // Edit/send, print and adjust are not offered by this version.
-      for (int id : {IDC_ADJUST, IDC_AUTO_TRIM, IDC_EDIT, IDC_PRINT}) {
+      // Print and adjust are not offered by this version.
+      for (int id : {IDC_ADJUST, IDC_AUTO_TRIM, IDC_PRINT}) {
         EnableWindow(GetDlgItem(page, id), FALSE);
       }
       return TRUE;

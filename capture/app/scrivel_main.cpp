@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/resource.h"
@@ -62,7 +63,7 @@ void Shutdown() {
   SaveAllSettings();
   app.captureHotKey.Detach();
   app.showHotKey.Detach();
-  OleUninitialize();
+  ReleaseSendTargets();
   DeleteObject(app.messageFont);
   DeleteObject(app.boldMessageFont);
   DeleteObject(app.menuFont);
@@ -102,7 +103,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     return 0;
   }
 
-  OleInitialize(nullptr);
+  BuildSendTargets();
   // SW_SHOWDEFAULT is what a start without show information (a command line) passes: it
   // asks for the normal window, not a hidden one.
   bool normalShow = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;

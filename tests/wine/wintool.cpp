@@ -19,7 +19,8 @@
 //                                top-level window owned by HWND (message boxes, modal dialogs)
 //   wintool hextext HWND         the window's text as its ANSI bytes in hexadecimal (exact bytes)
 //   wintool checked HWND         "1" when the button is checked, else "0"
-//   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box
+//   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box (or
+//                                of a combo box's list)
 //   wintool hotkey SECONDS       registers Print Screen as a system hot key and prints
 //                                "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
 //   wintool focus HWND           "FOREGROUND ACTIVE FOCUS CLASS": the foreground window, the
@@ -278,6 +279,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "items") == 0) {
     HWND list = ParseHandle(argv[2]);
     if (!IsWindow(list)) return NoWindow(argv[2]);
+    // A combo box's items are those of its list, a window of its own.
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    if (ClassOf(list) == "ComboBox" && GetComboBoxInfo(list, &combo)) list = combo.hwndList;
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
       RECT r{};
