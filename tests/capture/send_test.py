@@ -237,9 +237,10 @@ def word_blocked():
         server = WordServer(os.path.join(s.folder, "word_block.log"), "block")
         p.click(ID["IDC_EDIT"])
         server.wait_for("held request")
-        for tab in (1, 0):
-            s.show_page(tab)
-        check(os.path.exists(s.shot("word.png")), "word.png missing while Word is waited for")
+        # A tab change handled while the file is still there: the window answered during the
+        # wait, which ends by deleting the file.
+        s.show_page(1)
+        check(os.path.exists(s.shot("word.png")), "the tab changed only after the wait for Word")
         answer(message_box("不能与 MS Word 进行通信", timeout=60))
         check(not os.path.exists(s.shot("word.png")), "word.png kept after the failure")
         check(not any(line.startswith("execute ") for line in server.lines()), "a command after the time-out")

@@ -2,8 +2,7 @@
 // "WINWORD" and topic "System".
 //   word_server LOG N        answers the request of "Topics" with "System" and N documents
 //                            ("System\tDocument1\t..."), or with no data when N is "none"
-//   word_server LOG block    takes the connection, then answers no transaction: each is held
-//                            until standard input ends
+//   word_server LOG block    takes the connection, then answers no transaction
 // Every event goes to LOG as one line: "connect", "request ITEM", "execute BYTES TEXT" (BYTES
 // the size of the data, its terminating zero included), "disconnect"; the picture an
 // InsertPicture command names is copied to LOG.picture ("picture copied"). It prints "ready" once
@@ -29,7 +28,6 @@ std::string logPath;
 std::string topics;
 bool answerNone = false;
 bool block = false;
-HANDLE inputEnded = nullptr;
 DWORD mainThread = 0;
 
 void Record(const std::string& line) {
@@ -85,9 +83,10 @@ HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ first, HSZ second,
     case XTYP_REQUEST:
     case XTYP_EXECUTE:
       if (block) {
+        // The conversation's transactions queue up unanswered while the server's windows
+        // keep answering the desktop.
         Record(type == XTYP_REQUEST ? "held request" : "held execute");
-        WaitForSingleObject(inputEnded, 120000);
-        return nullptr;
+        return CBR_BLOCK;
       }
       return type == XTYP_REQUEST ? Request(second, format) : Execute(data);
     default:
@@ -98,7 +97,6 @@ HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ first, HSZ second,
 DWORD WINAPI WatchInput(void*) {
   while (std::getchar() != EOF) {
   }
-  SetEvent(inputEnded);
   PostThreadMessageA(mainThread, WM_QUIT, 0, 0);
   return 0;
 }
@@ -119,7 +117,6 @@ int main(int argc, char** argv) {
   if (!block && !answerNone) {
     for (int i = 1; i <= std::atoi(argv[2]); ++i) topics += "\tDocument" + std::to_string(i);
   }
-  inputEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   mainThread = GetCurrentThreadId();
   MSG message;
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for WM_QUIT
