@@ -52,6 +52,18 @@ def combo_items(window):
     return [line.split("\t", 1)[1] for line in bench.wintool("items", combo.hwnd)[1].splitlines()]
 
 
+presses = []
+
+
+def press(p, control_id):
+    """Clicks a button, each time a few pixels away from the last click: xdotool's synchronous
+    move to where the pointer already is waits a long time for a motion that never comes."""
+    c = p.ctl(control_id)
+    presses.append(control_id)
+    shift = 3 * (len(presses) % 2) - 1
+    bench.click((c.left + c.right) // 2 + shift, (c.top + c.bottom) // 2 + shift)
+
+
 def clear_field(p, control_id):
     p.click(control_id)
     field = p.ctl(control_id)
@@ -89,7 +101,7 @@ def editor_command(log, since):
 
 def run_editor(p, log, button):
     since = os.path.getmtime(log) if os.path.exists(log) else 0
-    p.click(button)
+    press(p, button)
     command = editor_command(log, since)
     program, _, parameters = command.partition('" ')
     return parameters
@@ -141,13 +153,13 @@ def editor():
                     "the file written at the drive-letter path")
 
         clear_field(p, ID["IDC_EDIT_PROGRAM"])
-        p.click(ID["IDC_NEW"])
+        press(p, ID["IDC_NEW"])
         answer(message_box("没有图像编辑程序被指定! 请检查编辑选项."))
         missing = r"Z:\nowhere\editor.exe"
         p.type_field(ID["IDC_EDIT_PROGRAM"], missing)
-        p.click(ID["IDC_NEW"])
+        press(p, ID["IDC_NEW"])
         answer(message_box(f"不能执行: {missing} 请检查编辑选项!"))
-        p.click(ID["IDC_HIDE"])
+        press(p, ID["IDC_HIDE"])
         bench.wait_until(lambda: not s.main_window().visible, "the window to hide", 20)
         check(text_setting("SendFilename") == "shot.gif" and text_setting("EditProgram") == missing,
               f"stored: {text_setting('SendFilename')!r}, {text_setting('EditProgram')!r}")
@@ -209,7 +221,7 @@ def word():
         for documents, file_new in WORD_ROWS:
             server = WordServer(os.path.join(s.folder, f"word_{documents}.log"), documents)
             try:
-                p.click(ID["IDC_EDIT"])
+                press(p, ID["IDC_EDIT"])
                 server.wait_for("disconnect")
                 executes = [line for line in server.lines() if line.startswith("execute ")]
                 expected = (["execute 10 [FileNew]"] if file_new else []) + [insert_picture(s)]
@@ -219,7 +231,7 @@ def word():
                 bench.wait_until(lambda: not os.path.exists(s.shot("word.png")), f"{documents}: word.png deleted", 20)
             finally:
                 server.stop()
-        p.click(ID["IDC_EDIT"])
+        press(p, ID["IDC_EDIT"])
         answer(message_box("不能与 MS Word 进行通信"))
         check(not os.path.exists(s.shot("word.png")), "word.png kept without Word")
     finally:
@@ -235,7 +247,7 @@ def word_blocked():
     try:
         _, p = captured(s, "send_word_blocked")
         server = WordServer(os.path.join(s.folder, "word_block.log"), "block")
-        p.click(ID["IDC_EDIT"])
+        press(p, ID["IDC_EDIT"])
         server.wait_for("held request")
         # A tab change handled while the file is still there: the window answered during the
         # wait, which ends by deleting the file.
@@ -362,7 +374,7 @@ def send_to():
         check(bench.text(bench.control(window.hwnd, ID["IDC_SEND_TARGET"]).hwnd) == ASK, "ask is not selected")
 
         show_actions_page(s)
-        p.click(ID["IDC_EDIT"])
+        press(p, ID["IDC_EDIT"])
         menu = target_menu()
         first, row = check_menu_icons(menu, 3)
         bench.key("Down", "Down", "Down")
@@ -381,7 +393,7 @@ def send_to():
 
         show_actions_page(s)
         os.remove(s.shot("sent.png"))
-        p.click(ID["IDC_EDIT"])
+        press(p, ID["IDC_EDIT"])
         target_menu()
         bench.key("Escape")
         bench.wait_until(lambda: not s.main_window().visible, "the window hidden after Escape", 20)
@@ -397,7 +409,7 @@ def send_to():
         check(len(set(icon.getdata())) > 1 and not any(shows_image(shot, button.left + 5, button.top + 3, i)
                                                        for i in (IMAGE_ASK, IMAGE_EDITOR, IMAGE_WORD)),
               "the edit button does not show the entry's icon")
-        p.click(ID["IDC_EDIT"])
+        press(p, ID["IDC_EDIT"])
         bench.wait_until(lambda: len(drops(log)) >= 4, "the second drop", 30)
         bench.wait_until(lambda: not s.main_window().visible, "the window hidden after the second drop", 20)
         check(text_setting("SendTarget") == gamma, f"SendTarget stored as {text_setting('SendTarget')!r}")
