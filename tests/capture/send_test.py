@@ -12,9 +12,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
-    WM_SHOWPAGE, Scrivel, bench, check, reg, same_pixels, screenshot, windows_path)
+    WM_SHOWPAGE, Scrivel, bench, check, overlay, reg, same_pixels, screenshot, windows_path)
 from capture_test import message_box  # noqa: E402
-from pages_test import ID, Pages, answer, shows_image, text_setting  # noqa: E402
+from pages_test import ID, Pages, answer, open_dialog, shows_image, text_setting  # noqa: E402
 from PIL import Image  # noqa: E402
 
 TESTS = os.path.join(bench.BINARY_DIR, "tests", "capture")
@@ -24,6 +24,7 @@ DROP_HANDLER = os.path.join(TESTS, "scv_drop_handler.dll")
 TAB_SEND = 4
 ASK = "<要求提供目标位置>"
 CB_SETCURSEL = 0x14E
+FILE_TYPE_LIST = 0x470  # the file types of the common file dialog
 MENU_CLASS = "#32768"
 # The drop handler's class and the file type it is registered for.
 HANDLER_CLASS = "{5C1D2E3F-7A4B-4C6D-9E8F-0A1B2C3D4E5F}"
@@ -47,9 +48,12 @@ def show_actions_page(s):
     return show(s, 0, ID["IDC_EDIT"])
 
 
+def combo_items_of(hwnd):
+    return [line.split("\t", 1)[1] for line in bench.wintool("items", hwnd)[1].splitlines()]
+
+
 def combo_items(window):
-    combo = bench.control(window.hwnd, ID["IDC_SEND_TARGET"])
-    return [line.split("\t", 1)[1] for line in bench.wintool("items", combo.hwnd)[1].splitlines()]
+    return combo_items_of(bench.control(window.hwnd, ID["IDC_SEND_TARGET"]).hwnd)
 
 
 presses = []
@@ -62,13 +66,6 @@ def press(p, control_id):
     presses.append(control_id)
     shift = 3 * (len(presses) % 2) - 1
     bench.click((c.left + c.right) // 2 + shift, (c.top + c.bottom) // 2 + shift)
-
-
-def clear_field(p, control_id):
-    p.click(control_id)
-    field = p.ctl(control_id)
-    bench.key("End", "shift+Home", "BackSpace")
-    bench.wait_until(lambda: bench.text(field.hwnd) == "", f"{control_id} emptied", 20)
 
 
 def no_message_box():
@@ -112,32 +109,49 @@ def in_temp_folder(parameters, name):
     return file == name and folder.lower().endswith("\\temp") and parameters[1] == ":"
 
 
+def browse_for_editor(p, program):
+    """The Send page's browse button: an open dialog offering executables first, then all
+    files; the file typed there becomes the editor."""
+    p.click(ID["IDC_BROWSE_EDIT_PROGRAM"])
+    dialog = open_dialog()
+    filters = next(c for c in bench.children(dialog.hwnd) if c.id == FILE_TYPE_LIST)
+    items = combo_items_of(filters.hwnd)
+    check(items == ["可执行文件 (.EXE)      ", "All Files (*.*)"], f"the dialog's file types: {items}")
+    bench.type_into(dialog, program)
+    bench.key("Return")
+    field = p.ctl(ID["IDC_EDIT_PROGRAM"])
+    bench.wait_until(lambda: bench.text(field.hwnd) == program, "the editor chosen", 20)
+
+
 def editor():
-    """The editor gets the send file: "shot" becomes shot.png in the temporary folder (and
-    stays so in the settings), a path with a drive letter is written there (quoted, for its
-    blank), shot.gif goes into the temporary folder; each file as its type. An empty editor
-    gives message 9, a missing one message 10 naming it."""
+    """An empty editor gives message 9; the one chosen with the browse button gets the send
+    file: "shot" becomes shot.png in the temporary folder (and stays so in the settings), a
+    path with a drive letter is written there (quoted, for its blank), shot.gif goes into the
+    temporary folder; each file as its type. A missing editor gives message 10 naming it."""
     s = Scrivel("send_editor", CaptureMode=2, DefaultAction=0, DefaultColorMode=6,
                 SendTarget="图像编辑器", SendFilename="shot")
     folder = os.path.join(s.folder, "editor")
     os.makedirs(folder)
     shutil.copy(EDITOR, folder)
-    s.set_options(EditProgram=windows_path(os.path.join(folder, "record_editor.exe")))
     log = os.path.join(folder, "editor.log")
     try:
         before, p = captured(s, "send_editor")
-        check(shows_image(screenshot("send_editor_button.png"), p.ctl(ID["IDC_EDIT"]).left + 5,
-                          p.ctl(ID["IDC_EDIT"]).top + 3, IMAGE_EDITOR), "the edit button lacks the editor's image")
-        parameters = run_editor(p, log, ID["IDC_EDIT"])
-        check(in_temp_folder(parameters, "shot.png"), f"the editor got {parameters!r}")
-        received = os.path.join(folder, "received.png")
-        check(Image.open(received).format == "PNG", "shot.png is no PNG")
-        same_pixels(received, before, "the editor's shot.png")
+        button = p.ctl(ID["IDC_EDIT"])
+        check(shows_image(screenshot("send_editor_button.png"), button.left + 5, button.top + 3, IMAGE_EDITOR),
+              "the edit button lacks the editor's image")
+        press(p, ID["IDC_EDIT"])
+        answer(message_box("没有图像编辑程序被指定! 请检查编辑选项."))
 
         window = show_send_page(s)
         field = bench.control(window.hwnd, ID["IDC_SEND_FILENAME"])
         check(bench.text(field.hwnd) == "shot.png", f"the file name kept is {bench.text(field.hwnd)!r}")
         check(p.ctl(ID["IDC_NEW"]).text == "发送到(&T)", f"button 1002 reads {p.ctl(ID['IDC_NEW']).text!r}")
+        browse_for_editor(p, windows_path(os.path.join(folder, "record_editor.exe")))
+        parameters = run_editor(p, log, ID["IDC_NEW"])
+        check(in_temp_folder(parameters, "shot.png"), f"the editor got {parameters!r}")
+        received = os.path.join(folder, "received.png")
+        check(Image.open(received).format == "PNG", "shot.png is no PNG")
+        same_pixels(received, before, "the editor's shot.png")
 
         # File name typed on the Send page, what the editor gets, the file's type.
         spaced = windows_path(s.shot("out shot.jpg"))
@@ -152,9 +166,6 @@ def editor():
         same_pixels(s.shot("out shot.jpg"), Image.open(os.path.join(folder, "received.jpg")).convert("RGB"),
                     "the file written at the drive-letter path")
 
-        clear_field(p, ID["IDC_EDIT_PROGRAM"])
-        press(p, ID["IDC_NEW"])
-        answer(message_box("没有图像编辑程序被指定! 请检查编辑选项."))
         missing = r"Z:\nowhere\editor.exe"
         p.type_field(ID["IDC_EDIT_PROGRAM"], missing)
         press(p, ID["IDC_NEW"])
@@ -193,8 +204,8 @@ class WordServer:
             bench.wait_exit(self.proc, 30)
 
 
-def word_scrivel(name):
-    s = Scrivel(name, CaptureMode=2, DefaultAction=0, DefaultColorMode=6, SendTarget="MS Word")
+def word_scrivel(name, DefaultAction=0):
+    s = Scrivel(name, CaptureMode=2, DefaultAction=DefaultAction, DefaultColorMode=6, SendTarget="MS Word")
     s.set_options(SendFilename=windows_path(s.shot("word.png")))
     return s
 
@@ -239,26 +250,30 @@ def word():
 
 
 def word_blocked():
-    """A Word that takes the connection and never answers: the main window keeps answering
-    while it is waited for, message 17 comes after the time-out, the file is deleted and no
-    command followed the unanswered request."""
-    s = word_scrivel("send_word_blocked")
-    server = None
+    """The default action sends to a Word that takes the connection and never answers: the
+    program keeps answering while Word is waited for, message 17 comes after the time-out,
+    the file is deleted, no command followed the unanswered request, and the main window opens
+    on the Actions tab with the picture."""
+    s = word_scrivel("send_word_blocked", DefaultAction=4)
+    server = WordServer(os.path.join(s.folder, "word_block.log"), "block")
     try:
-        _, p = captured(s, "send_word_blocked")
-        server = WordServer(os.path.join(s.folder, "word_block.log"), "block")
-        press(p, ID["IDC_EDIT"])
+        s.start("-m")
+        new_button = bench.control(s.window.hwnd, ID["IDC_NEW"]).hwnd
+        bench.deactivate()
+        bench.key("Print")
         server.wait_for("held request")
-        # A tab change handled while the file is still there: the window answered during the
-        # wait, which ends by deleting the file.
-        s.show_page(1)
+        # The Send tab shown while the file is still there: the program answered during the
+        # wait, which ends by deleting the file. (Its caption is read alone: a tool that asks
+        # every window, as a listing of windows does, waits on the DDE client's own windows.)
+        s.post(WM_SHOWPAGE, 0, TAB_SEND)
+        bench.wait_until(lambda: bench.text(new_button) == "发送到(&T)", "the Send tab during the wait", 20)
         check(os.path.exists(s.shot("word.png")), "the tab changed only after the wait for Word")
         answer(message_box("不能与 MS Word 进行通信", timeout=60))
         check(not os.path.exists(s.shot("word.png")), "word.png kept after the failure")
         check(not any(line.startswith("execute ") for line in server.lines()), "a command after the time-out")
+        bench.wait_until(lambda: s.page() == 0, "the Actions tab after the failure", 20)
     finally:
-        if server:
-            server.stop()
+        server.stop()
         s.stop()
 
 
@@ -356,7 +371,6 @@ def send_to():
     menu's choice by keyboard drops the file on the entry's handler, Escape counts as done and
     leaves the file written; an entry chosen on the Send page shows its icon on the edit
     button and gets the file without a menu."""
-    folder = send_to_folder()
     s = Scrivel("send_to", CaptureMode=2, DefaultAction=0, DefaultColorMode=6, AutoHide=1, SendTarget=ASK)
     s.set_options(SendFilename=windows_path(s.shot("sent.png")))
     log = os.path.join(s.folder, "drops.log")
@@ -422,19 +436,23 @@ def send_to():
 
 def send_to_many():
     """Of 40 Send To entries the first 32 are offered, with the two built-in targets, sorted;
-    a target that is no longer there ends the default action silently: the file is written
-    and the main window opens on the Actions tab."""
+    the letter "t" typed during a selection runs edit/send (not the default copy), and a
+    target that is no longer there ends it silently: the file is written and the main window
+    opens on the Actions tab."""
     names = [f"entry{i:02d}" for i in range(40)]
-    s = Scrivel("send_to_many", CaptureMode=2, DefaultAction=4, SendTarget="gamma")
+    s = Scrivel("send_to_many", CaptureMode=0, DefaultAction=2, SendTarget="gamma")
     s.set_options(SendFilename=windows_path(s.shot("gone.png")))
     try:
         fill_send_to(folders=names)
         s.start("-m")
         bench.deactivate()
         bench.key("Print")
+        overlay()
+        bench.type_text("t")
+        bench.drag(120, 110, 220, 160)
         s.main_window(visible=True)
         bench.wait_until(lambda: s.page() == 0, "the Actions tab", 20)
-        bench.wait_file(s.shot("gone.png"))
+        check(Image.open(bench.wait_file(s.shot("gone.png"))).size == (101, 51), "gone.png is not the selection")
         check(no_message_box(), "a message for a target that is gone")
         items = combo_items(show_send_page(s))
         offered = items[1:-2]
