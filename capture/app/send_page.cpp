@@ -7,6 +7,7 @@
 
 #include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
+#include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
 #include "capture/app/resource.h"
 
@@ -54,21 +55,6 @@ void OnCommit(HWND page) {
                   sizeof app.settings.EditProgram);
 }
 
-void Browse(HWND page) {
-  char name[kSettingTextBytes] = {};
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = page;
-  dialog.lpstrFilter = kProgramFilters;
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = name;
-  dialog.nMaxFile = sizeof name;
-  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&dialog)) return;
-  lstrcpynA(app.settings.EditProgram, name, sizeof app.settings.EditProgram);
-  SetDlgItemTextA(page, IDC_EDIT_PROGRAM, app.settings.EditProgram);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK SendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
@@ -83,7 +69,11 @@ INT_PTR CALLBACK SendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
       OnCommit(page);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_BROWSE_EDIT_PROGRAM && HIWORD(wParam) == BN_CLICKED) Browse(page);
+      if (LOWORD(wParam) == IDC_BROWSE_EDIT_PROGRAM && HIWORD(wParam) == BN_CLICKED) {
+        BrowseIntoField(page, IDC_EDIT_PROGRAM, kProgramFilters,
+                        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                        app.settings.EditProgram, sizeof app.settings.EditProgram);
+      }
       return TRUE;
     default:
       return FALSE;
