@@ -35,8 +35,6 @@ bool RunAction(char letter) {
     app.imagePending = false;
     return true;
   }
-  // Edit/send is not offered by this version: like no action, it leaves the picture to the
-  // main window's Actions tab.
   bool done = false;
   if (action == kActionSaveAs) {
     done = SaveAs() == 0;
@@ -44,6 +42,8 @@ bool RunAction(char letter) {
     done = CopyPicture() == 0;
   } else if (action == kActionPrint) {
     done = PrintPicture() == 0;
+  } else if (action == kActionSend) {
+    done = EditOrSend() == 0;
   } else if (action == kActionSaveNext) {
     done = SaveNext() == 0;
     if (done) capture.seriesSaved = true;

@@ -12,3 +12,8 @@ int32_t SaveAs();
 int32_t SaveNext();
 int32_t CopyPicture();
 int32_t PrintPicture();
+int32_t EditOrSend();
+// Writes the picture to `path` in the format its extension names, with the resolution of
+// the monitor size; on failure message 15 follows the writer's own and the writer's result
+// is returned.
+int32_t SaveCapture(const char* path);

@@ -22,14 +22,6 @@ namespace {
 // The Save As dialog's name buffer.
 constexpr DWORD kSaveNameBytes = 520;
 
-int32_t SaveTo(const char* path) {
-  SetPictureResolution();
-  SaveOptions options{app.settings.JPGQuality, app.settings.TIFCompression == 1};
-  int32_t result = SavePicture(&capture.dib, path, options);
-  if (result != 0) ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
-  return result;
-}
-
 // The largest number of the series in `folder`, 0 when it has none yet.
 int64_t LargestSeriesNumber(const std::string& folder, const std::string& base) {
   int64_t largest = 0;
@@ -46,6 +38,14 @@ int64_t LargestSeriesNumber(const std::string& folder, const std::string& base) 
 }
 
 }  // namespace
+
+int32_t SaveCapture(const char* path) {
+  SetPictureResolution();
+  SaveOptions options{app.settings.JPGQuality, app.settings.TIFCompression == 1};
+  int32_t result = SavePicture(&capture.dib, path, options);
+  if (result != 0) ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
+  return result;
+}
 
 int32_t SaveAs() {
   if (!HavePicture()) return 1;
@@ -72,7 +72,7 @@ int32_t SaveAs() {
     std::memcpy(app.settings.SaveAsDefaultPath, name, dialog.nFileOffset);
     app.settings.SaveAsDefaultPath[dialog.nFileOffset] = '\0';
   }
-  return SaveTo(name);
+  return SaveCapture(name);
 }
 
 int32_t SaveNext() {
@@ -95,5 +95,5 @@ int32_t SaveNext() {
     ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
     return -1;
   }
-  return SaveTo(path.c_str());
+  return SaveCapture(path.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
 #include "capture/app/resource.h"
 
@@ -34,36 +35,48 @@ struct TargetImage {
   const char* target;
   int image;
 };
-constexpr TargetImage kTargetImages[] = {{"<要求提供目标位置>", kImageAskForTarget},
-                                         {"图像编辑器", kImageImageEditor},
-                                         {"MS Word", kImageWord}};
+constexpr TargetImage kTargetImages[] = {{kAskForTarget, kImageAskForTarget},
+                                         {kImageEditorName, kImageImageEditor},
+                                         {kWordName, kImageWord}};
 
 WNDPROC buttonProc = nullptr;
 
-// The edit button shows where the picture goes. Send To entries are not offered yet; until
-// they are, any other target shows the image of asking for one.
-int EditImage() {
+// One image of an image list: the program's own, or the system's small icons.
+struct ButtonImage {
+  HIMAGELIST list = nullptr;
+  int index = -1;
+};
+
+// The edit button shows where the picture goes: the built-in targets and asking have images
+// of their own, a Send To entry its small icon.
+ButtonImage EditImage() {
   for (const TargetImage& row : kTargetImages) {
-    if (std::strcmp(app.settings.SendTarget, row.target) == 0) return row.image;
+    if (std::strcmp(app.settings.SendTarget, row.target) == 0) return {app.images, row.image};
   }
-  return kImageAskForTarget;
+  const SendTargetList& targets = SendTargets();
+  int entry = targets.FindExact(app.settings.SendTarget);
+  if (entry >= 0 && targets.At(entry).kind == TargetKind::kSendTo && SendToIcons()) {
+    return {SendToIcons(), targets.At(entry).iconIndex};
+  }
+  return {app.images, kImageAskForTarget};
 }
 
-int ImageOf(HWND button) {
+ButtonImage ImageOf(HWND button) {
   int id = GetDlgCtrlID(button);
   if (id == IDC_EDIT) return EditImage();
   for (const FixedImage& row : kFixedImages) {
-    if (row.id == id) return row.image;
+    if (row.id == id) return {app.images, row.image};
   }
-  return -1;
+  return {};
 }
 
 void DrawImage(HWND button) {
-  int image = ImageOf(button);
-  if (image < 0 || !app.images) return;
+  ButtonImage image = ImageOf(button);
+  if (image.index < 0 || !image.list) return;
   int shift = (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
   HDC dc = GetDC(button);
-  ImageList_Draw(app.images, image, dc, kImageLeft + shift, kImageTop + shift, ILD_TRANSPARENT);
+  ImageList_Draw(image.list, image.index, dc, kImageLeft + shift, kImageTop + shift,
+                 ILD_TRANSPARENT);
   ReleaseDC(button, dc);
 }
 

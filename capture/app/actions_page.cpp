@@ -49,6 +49,9 @@ void OnCommand(int id) {
     case IDC_PRINT:
       AfterButton(PrintPicture());
       return;
+    case IDC_EDIT:
+      AfterButton(EditOrSend());
+      return;
     case IDC_SAVE_NEXT: {
       if (capture.seriesSaved) return;  // one picture enters the series once
       int32_t result = SaveNext();
@@ -80,10 +83,6 @@ INT_PTR CALLBACK ActionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
       PlacePage(page);
       AttachActionButtonImages(page);
       AttachPreview(page);
-      // Edit/send is not offered by this version.
-      for (int id : {IDC_EDIT}) {
-        EnableWindow(GetDlgItem(page, id), FALSE);
-      }
       return TRUE;
     case WM_PAGELOAD:
       SetNewButtonCaption("新建(&N)");

@@ -5,6 +5,7 @@
 
 #include "capture/actions/adjust_dialog.h"
 #include "capture/actions/run_action.h"
+#include "capture/actions/send_targets.h"
 #include "capture/app/about_box.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
@@ -30,7 +31,7 @@ const PageRow kPages[kPageCount] = {
     {"选项 ", 1, IDD_PAGE_OPTIONS, OptionsPageProc},
     {"抓取 ", 9, IDD_PAGE_CAPTURE, CapturePageProc},
     {"保存 ", 6, IDD_PAGE_SAVE, SavePageProc},
-    {"发送 ", 10, IDD_PAGE_SEND, BasicPageProc},
+    {"发送 ", 10, IDD_PAGE_SEND, SendPageProc},
     {"打印 ", 3, IDD_PAGE_PRINT, PrintPageProc},
 };
 
@@ -280,6 +281,10 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
       if (wParam == kMinuteTimer) OnMinuteTimer(window);
       return TRUE;
+    case WM_MEASUREITEM:
+      return MeasureSendTargetItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM:
+      return DrawSendTargetItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_NOTIFY:
       return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
     case WM_CLOSE:

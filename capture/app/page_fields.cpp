@@ -1,5 +1,7 @@
 #include "capture/app/page_fields.h"
 
+#include <commdlg.h>
+
 #include "capture/app/app_state.h"
 #include "capture/app/resource.h"
 #include "capture/app/show_message.h"
@@ -45,4 +47,21 @@ double ReadDecimalControl(HWND page, int id) {
     ReportInvalid(page, id, text);
   }
   return value;
+}
+
+bool BrowseIntoField(HWND page, int id, const char* filters, DWORD flags, char* setting,
+                     DWORD bytes) {
+  char name[kSettingTextBytes] = {};
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = page;
+  dialog.lpstrFilter = filters;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = sizeof name;
+  dialog.Flags = flags;
+  if (!GetOpenFileNameA(&dialog)) return false;
+  lstrcpynA(setting, name, static_cast<int>(bytes));
+  SetDlgItemTextA(page, id, setting);
+  return true;
 }

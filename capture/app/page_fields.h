@@ -16,3 +16,7 @@ int32_t ReadIntegerControl(HWND page, int id, int32_t min, int32_t max, bool rep
 // The decimal fraction typed into field `id`; on bad input the report above, the page
 // marked, and kInvalidDecimal.
 double ReadDecimalControl(HWND page, int id);
+// The open-file dialog of a page's browse button: filter 1 of `filters`, an empty name. The
+// chosen path goes into `setting` (`bytes` long) and into field `id`; false when cancelled.
+bool BrowseIntoField(HWND page, int id, const char* filters, DWORD flags, char* setting,
+                     DWORD bytes);

@@ -63,21 +63,6 @@ void OnSliderMoved(HWND page) {
   SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(position), FALSE);
 }
 
-void Browse(HWND page) {
-  char name[kSettingTextBytes] = {};
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = page;
-  dialog.lpstrFilter = kSaveFilters;
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = name;
-  dialog.nMaxFile = sizeof name;
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&dialog)) return;
-  lstrcpynA(app.settings.SavePath, name, sizeof app.settings.SavePath);
-  SetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK SavePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -98,7 +83,10 @@ INT_PTR CALLBACK SavePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_QUALITY && HIWORD(wParam) == EN_CHANGE) OnQualityTyped(page);
-      if (LOWORD(wParam) == IDC_BROWSE_SAVE_PATH && HIWORD(wParam) == BN_CLICKED) Browse(page);
+      if (LOWORD(wParam) == IDC_BROWSE_SAVE_PATH && HIWORD(wParam) == BN_CLICKED) {
+        BrowseIntoField(page, IDC_SAVE_PATH, kSaveFilters, OFN_EXPLORER | OFN_HIDEREADONLY,
+                        app.settings.SavePath, sizeof app.settings.SavePath);
+      }
       return TRUE;
     default:
       return FALSE;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "capture/actions/print_printers.h"
+#include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/resource.h"
@@ -64,7 +65,7 @@ void Shutdown() {
   app.captureHotKey.Detach();
   app.showHotKey.Detach();
   ReleasePrinters();
-  OleUninitialize();
+  ReleaseSendTargets();
   DeleteObject(app.messageFont);
   DeleteObject(app.boldMessageFont);
   DeleteObject(app.menuFont);
@@ -104,7 +105,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     return 0;
   }
 
-  OleInitialize(nullptr);
+  BuildSendTargets();
   // SW_SHOWDEFAULT is what a start without show information (a command line) passes: it
   // asks for the normal window, not a hidden one.
   bool normalShow = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;

@@ -13,7 +13,9 @@ bool EqualNoCase(char a, char b) {
   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-bool HasKnownExtension(const std::string& name) {
+}  // namespace
+
+bool HasPictureExtension(const std::string& name) {
   static const char* const kKnown[] = {"bmp", "gif", "jpg", "png", "tif"};
   if (name.size() < 3) return false;
   const std::string tail = name.substr(name.size() - 3);
@@ -25,8 +27,6 @@ bool HasKnownExtension(const std::string& name) {
   }
   return false;
 }
-
-}  // namespace
 
 bool SplitSeriesPath(const std::string& savePath, const std::string& programDir,
                      std::string* folder, std::string* base, std::string* extension) {
@@ -41,7 +41,7 @@ bool SplitSeriesPath(const std::string& savePath, const std::string& programDir,
     name = savePath.substr(slash + 1);
   }
   if (name.empty()) return false;
-  if (!HasKnownExtension(name)) name += ".bmp";
+  if (!HasPictureExtension(name)) name += ".bmp";
   *base = name.substr(0, name.size() - 4);
   *extension = name.substr(name.size() - 3);
   return true;

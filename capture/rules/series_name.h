@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// True when the name ends in one of the five written types, "bmp", "gif", "jpg", "png" or
+// "tif" (its last three characters, without case).
+bool HasPictureExtension(const std::string& name);
 // Splits the series setting into folder (without the trailing backslash), base name and
 // extension: "C:\Shots\screen.jpg" gives "C:\Shots", "screen", "jpg"; a name without one of
 // the five known extensions gets "bmp" ("C:\Shots\screen" gives "screen", "bmp"). Without

@@ -20,7 +20,8 @@
 //                                top-level window owned by HWND (message boxes, modal dialogs)
 //   wintool hextext HWND         the window's text as its ANSI bytes in hexadecimal (exact bytes)
 //   wintool checked HWND         "1" when the button is checked, else "0"
-//   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box
+//   wintool items HWND           "left top right bottom\tTEXT" of every item of a list box;
+//                                of a combo box, "0 0 0 0\tTEXT"
 //   wintool hotkey SECONDS       registers Print Screen as a system hot key and prints
 //                                "WM_HOTKEY id vk mods" when it arrives (exit 0), or exits 1
 //   wintool focus HWND           "FOREGROUND ACTIVE FOCUS CLASS": the foreground window, the
@@ -54,6 +55,15 @@ std::string AnsiToUtf8(const std::string& ansi) {
   std::string out(static_cast<size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+std::string Utf8Of(const std::wstring& wide) {
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                  0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes,
+                      nullptr, nullptr);
+  return text;
 }
 
 std::string Utf8ToAnsi(const char* utf8) {
@@ -289,6 +299,19 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "items") == 0) {
     HWND list = ParseHandle(argv[2]);
     if (!IsWindow(list)) return NoWindow(argv[2]);
+    if (ClassOf(list) == "ComboBox") {
+      // The items of a combo box's list, which has no place on the screen while closed.
+      LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(wide.data()));
+        wide.resize(std::wcslen(wide.c_str()));
+        std::printf("0 0 0 0\t%s\n", Utf8Of(wide).c_str());
+      }
+      return 0;
+    }
     LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
       RECT r{};
@@ -298,13 +321,8 @@ int main(int argc, char** argv) {
       std::wstring wide(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
       SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide.data()));
       wide.resize(std::wcslen(wide.c_str()));
-      int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-      std::string text(static_cast<size_t>(bytes), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                          bytes, nullptr, nullptr);
       std::printf("%ld %ld %ld %ld\t%s\n", r.left, r.top, r.right, r.bottom,
-                  AnsiToUtf8(text).c_str());
+                  AnsiToUtf8(Utf8Of(wide)).c_str());
     }
     return 0;
   }

@@ -1,0 +1,81 @@
+// The Send page (104): where edit/send hands the picture (a send target, or asking every
+// time), the name of the file written for it and the image editor program. Everything is
+// taken as typed when the page is left; nothing is checked.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include "capture/actions/send_targets.h"
+#include "capture/app/app_state.h"
+#include "capture/app/page_fields.h"
+#include "capture/app/pages.h"
+#include "capture/app/resource.h"
+
+namespace {
+
+constexpr char kProgramFilters[] =
+    "可执行文件 (.EXE)      \0*.EXE\0"
+    "All Files (*.*)\0*.*\0";
+
+void OnInit(HWND page) {
+  PlacePage(page);
+  if (!app.settings.SendTarget[0]) {
+    lstrcpynA(app.settings.SendTarget, kAskForTarget, sizeof app.settings.SendTarget);
+  }
+  if (!app.settings.SendFilename[0]) {
+    lstrcpynA(app.settings.SendFilename, kDefaultSendFilename, sizeof app.settings.SendFilename);
+  }
+  HWND list = GetDlgItem(page, IDC_SEND_TARGET);
+  SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAskForTarget));
+  const SendTargetList& targets = SendTargets();
+  for (size_t i = 0; i < targets.Count(); ++i) {
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(targets.At(i).name));
+  }
+  SendDlgItemMessageA(page, IDC_SEND_FILENAME, EM_LIMITTEXT, kSettingTextBytes - 1, 0);
+  SendDlgItemMessageA(page, IDC_EDIT_PROGRAM, EM_LIMITTEXT, kSettingTextBytes - 1, 0);
+}
+
+// The first item that begins with the setting, without case; none when no item does.
+void OnLoad(HWND page) {
+  SetNewButtonCaption("发送到(&T)");
+  HWND list = GetDlgItem(page, IDC_SEND_TARGET);
+  LRESULT item = SendMessageA(list, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(app.settings.SendTarget));
+  SendMessageA(list, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1) : item, 0);
+  SetDlgItemTextA(page, IDC_SEND_FILENAME, app.settings.SendFilename);
+  SetDlgItemTextA(page, IDC_EDIT_PROGRAM, app.settings.EditProgram);
+}
+
+void OnCommit(HWND page) {
+  app.pageInvalid = false;
+  GetDlgItemTextA(page, IDC_SEND_TARGET, app.settings.SendTarget, sizeof app.settings.SendTarget);
+  GetDlgItemTextA(page, IDC_SEND_FILENAME, app.settings.SendFilename,
+                  sizeof app.settings.SendFilename);
+  GetDlgItemTextA(page, IDC_EDIT_PROGRAM, app.settings.EditProgram,
+                  sizeof app.settings.EditProgram);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInit(page);
+      return TRUE;
+    case WM_PAGELOAD:
+      OnLoad(page);
+      return TRUE;
+    case WM_PAGECOMMIT:
+      OnCommit(page);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_BROWSE_EDIT_PROGRAM && HIWORD(wParam) == BN_CLICKED) {
+        BrowseIntoField(page, IDC_EDIT_PROGRAM, kProgramFilters,
+                        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                        app.settings.EditProgram, sizeof app.settings.EditProgram);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
