@@ -3,6 +3,8 @@
 // root name of a run.
 #include <windows.h>
 
+#include <richedit.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -262,6 +264,32 @@ TEST_F(RunViewTest, ShowFileTextAndShowNameReplaceTheText) {
   EXPECT_EQ(services_.Text(), "a/b");
   services_.ShowName(nullptr);
   EXPECT_EQ(services_.Text(), "");
+}
+
+TEST_F(RunViewTest, ShowFileTextKeepsEveryCharacterOfALongReport) {
+  // Lines of odd and even lengths, so that double-byte characters straddle the blocks in
+  // which the control takes the text.
+  std::string report;
+  for (int i = 0; i < 3000; ++i)
+    report +=
+        "\xA9\xA6\xA1\xA1\xA9\xC0\xA9\xA4"
+        "file" +
+        std::to_string(i * 7) + "\t\xD6\xD0\r\n";
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(report.data(), 1, report.size(), file);
+  services_.AppendLog("old text");
+  services_.ShowFileText(file);
+  std::fclose(file);
+  EXPECT_TRUE(services_.Text() == report);
+  // As after one stream-in of the whole text: caret at the start, first line at the top,
+  // nothing to undo.
+  CHARRANGE selection{-1, -1};
+  SendMessageA(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  EXPECT_EQ(selection.cpMin, 0);
+  EXPECT_EQ(selection.cpMax, 0);
+  EXPECT_EQ(FirstVisibleLine(), 0);
+  EXPECT_EQ(SendMessageA(view_, EM_CANUNDO, 0, 0), 0);
 }
 
 TEST_F(RunViewTest, CancelStateSeenFromOtherThreads) {
