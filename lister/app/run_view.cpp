@@ -131,11 +131,15 @@ void RunView::ShowFileText(std::FILE* file) {
     RunTrace::Span span(TraceCall::kClear);
     Clear();
   }
+  double cpu = RunTrace::On() ? RunTrace::ThreadMilliseconds() : 0;
   {
     RunTrace::Span span(TraceCall::kStreamIn);
     FillViewFromFile(view_, file);
   }
-  RunTrace::Mark("stream-in", "");
+  char spent[32] = "";
+  if (RunTrace::On())
+    std::snprintf(spent, sizeof spent, "cpu %.1f", RunTrace::ThreadMilliseconds() - cpu);
+  RunTrace::Mark("stream-in", spent);
 }
 
 bool RunView::IsCancelled() {

@@ -36,6 +36,18 @@ double Since(LARGE_INTEGER start) {
          static_cast<double>(frequency.QuadPart);
 }
 
+// The thread's processor time so far: its own work, without the waits for a processor.
+double ThreadMilliseconds() {
+  FILETIME created, ended, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+  auto ms = [](FILETIME time) {
+    return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 |
+                               time.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
 LARGE_INTEGER Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -123,6 +135,7 @@ int main(int argc, char** argv) {
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(report);
     stream.pfnCallback = ReadReport;
+    double cpu = ThreadMilliseconds();
     start = Now();
     if (way == 3)
       FillViewFromFile(fresh, report);
@@ -132,6 +145,8 @@ int main(int argc, char** argv) {
     InvalidateRect(fresh, nullptr, TRUE);
     UpdateWindow(fresh);
     std::fprintf(out, "%s %.1f 1\n", ways[way], Since(start));
+    if (way == 0 || way == 3)
+      std::fprintf(out, "%s-cpu %.1f 1\n", ways[way], ThreadMilliseconds() - cpu);
     std::fclose(report);
     start = Now();
     DestroyWindow(fresh);
