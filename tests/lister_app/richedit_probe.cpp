@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lister/app/run_trace.h"
 #include "lister/app/view_fill.h"
 
 namespace {
@@ -34,18 +35,6 @@ double Since(LARGE_INTEGER start) {
   QueryPerformanceFrequency(&frequency);
   return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
          static_cast<double>(frequency.QuadPart);
-}
-
-// The thread's processor time so far: its own work, without the waits for a processor.
-double ThreadMilliseconds() {
-  FILETIME created, ended, kernel, user;
-  GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-  auto ms = [](FILETIME time) {
-    return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 |
-                               time.dwLowDateTime) /
-           10000.0;
-  };
-  return ms(kernel) + ms(user);
 }
 
 LARGE_INTEGER Now() {
@@ -135,7 +124,7 @@ int main(int argc, char** argv) {
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(report);
     stream.pfnCallback = ReadReport;
-    double cpu = ThreadMilliseconds();
+    double cpu = RunTrace::ThreadMilliseconds();
     start = Now();
     if (way == 3)
       FillViewFromFile(fresh, report);
@@ -146,7 +135,7 @@ int main(int argc, char** argv) {
     UpdateWindow(fresh);
     std::fprintf(out, "%s %.1f 1\n", ways[way], Since(start));
     if (way == 0 || way == 3)
-      std::fprintf(out, "%s-cpu %.1f 1\n", ways[way], ThreadMilliseconds() - cpu);
+      std::fprintf(out, "%s-cpu %.1f 1\n", ways[way], RunTrace::ThreadMilliseconds() - cpu);
     std::fclose(report);
     start = Now();
     DestroyWindow(fresh);
