@@ -88,5 +88,6 @@ void FillViewFromFile(HWND view, std::FILE* file) {
     SendMessageA(view, EM_EMPTYUNDOBUFFER, 0, 0);
   }
   SendMessageA(view, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(view, nullptr, TRUE);
+  // The frame too: the scroll bar appeared while drawing was off.
+  RedrawWindow(view, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
