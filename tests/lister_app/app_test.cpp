@@ -1,6 +1,6 @@
-// Unit tests of Treevox's Windows parts that need no window: the site store over the real
-// profile functions, integer reading, local path validation, link error texts and the
-// root name of a run.
+// Unit tests of Treevox's Windows parts: the site store over the real profile functions,
+// integer reading, local path validation, link error texts, the root name of a run, and the
+// run services over real rich-edit views.
 #include <windows.h>
 
 #include <richedit.h>
