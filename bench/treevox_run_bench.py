@@ -76,6 +76,14 @@ def split_phases(marks):
     return phases, previous
 
 
+def stream_in_cpu(marks):
+    """The dialog thread's processor time in the report's stream-in (ms), from its mark."""
+    for _, what, text, _ in marks:
+        if what == "stream-in" and text.startswith("cpu "):
+            return float(text[4:])
+    return 0.0
+
+
 def wine_costs(report, listing, target):
     """The view's calls timed alone by richedit_probe: {name: (ms, count)}."""
     proc = bench.start(os.path.join(bench.BINARY_DIR, "tests", "lister_app", "richedit_probe.exe"),
@@ -123,7 +131,7 @@ def main():
     trace = os.path.join(root, "trace.txt")
     os.environ["TREEVOX_TRACE"] = gui.winpath(trace)
     app = gui.App()
-    ours, seen, command, theirs, breakdowns, probes = [], [], [], [], [], []
+    ours, seen, command, theirs, breakdowns, probes, cpus = [], [], [], [], [], [], []
     try:
         gui.connect_to(app, server.port)
         for _ in range(runs):
@@ -134,7 +142,9 @@ def main():
             box, text = app.message(timeout=600)
             seen.append(time.perf_counter() - start)
             app.answer(box)
-            phases, total = split_phases(read_trace(trace))
+            marks = read_trace(trace)
+            phases, total = split_phases(marks)
+            cpus.append(stream_in_cpu(marks))
             ours.append(total / 1000)
             breakdowns.append(phases)
             command.append(command_run(server.port, os.path.join(root, "command.txt")))
@@ -162,7 +172,10 @@ def main():
         row = {k: statistics.median(p[name][k] for p in breakdowns) for k in ["wall", *CALLS]}
         print(f"  {name:34} {row['wall']:8.1f} {row['pump']:8.1f} {row['name']:8.1f} "
               f"{row['append']:10.1f} {row['clear']:8.1f} {row['stream']:9.1f}")
-    print("the same view calls in a bare program under the same Wine (medians, ms, count):")
+    print(f"  the stream-in's processor time on the dialog thread: "
+          f"{statistics.median(cpus):.1f} ms (the rest of its wall time the thread waited)")
+    print("the same view calls in a bare program under the same Wine (medians, ms, count; "
+          "-cpu: the thread's processor time):")
     for name in probes[0]:
         ms = statistics.median(p[name][0] for p in probes)
         print(f"  {name:20} {ms:8.1f} {probes[0][name][1]:6d}")

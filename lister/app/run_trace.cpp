@@ -70,6 +70,17 @@ void RunTrace::Mark(const char* what, const char* text) {
   std::fclose(out);
 }
 
+double RunTrace::ThreadMilliseconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+  auto ms = [](FILETIME time) {
+    return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 |
+                               time.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
 RunTrace::Span::Span(TraceCall call) : call_(call) {
   if (On()) start_ = Now();
 }

@@ -7,15 +7,9 @@
 
 #include "lister/app/message_box.h"
 #include "lister/app/run_trace.h"
+#include "lister/app/view_fill.h"
 
 namespace {
-
-DWORD CALLBACK ReadFileIntoView(DWORD_PTR cookie, LPBYTE buffer, LONG want, LONG* got) {
-  auto* file = reinterpret_cast<std::FILE*>(cookie);
-  std::size_t count = std::fread(buffer, 1, static_cast<std::size_t>(want), file);
-  *got = static_cast<LONG>(count);
-  return std::ferror(file) ? 1 : 0;
-}
 
 DWORD CALLBACK CopyViewOut(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done) {
   reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
@@ -137,14 +131,15 @@ void RunView::ShowFileText(std::FILE* file) {
     RunTrace::Span span(TraceCall::kClear);
     Clear();
   }
-  EDITSTREAM stream{};
-  stream.dwCookie = reinterpret_cast<DWORD_PTR>(file);
-  stream.pfnCallback = ReadFileIntoView;
+  double cpu = RunTrace::On() ? RunTrace::ThreadMilliseconds() : 0;
   {
     RunTrace::Span span(TraceCall::kStreamIn);
-    SendMessageA(view_, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    FillViewFromFile(view_, file);
   }
-  RunTrace::Mark("stream-in", "");
+  char spent[32] = "";
+  if (RunTrace::On())
+    std::snprintf(spent, sizeof spent, "cpu %.1f", RunTrace::ThreadMilliseconds() - cpu);
+  RunTrace::Mark("stream-in", spent);
 }
 
 bool RunView::IsCancelled() {

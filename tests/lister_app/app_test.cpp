@@ -1,7 +1,9 @@
-// Unit tests of Treevox's Windows parts that need no window: the site store over the real
-// profile functions, integer reading, local path validation, link error texts and the
-// root name of a run.
+// Unit tests of Treevox's Windows parts: the site store over the real profile functions,
+// integer reading, local path validation, link error texts, the root name of a run, and the
+// run services over real rich-edit views.
 #include <windows.h>
+
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,95 @@ TEST_F(RunViewTest, ShowFileTextAndShowNameReplaceTheText) {
   EXPECT_EQ(services_.Text(), "a/b");
   services_.ShowName(nullptr);
   EXPECT_EQ(services_.Text(), "");
+}
+
+TEST_F(RunViewTest, ShowFileTextKeepsEveryCharacterOfALongReport) {
+  // Lines of odd and even lengths, so that double-byte characters straddle the blocks in
+  // which the control takes the text.
+  std::string report;
+  for (int i = 0; i < 3000; ++i)
+    report +=
+        "\xA9\xA6\xA1\xA1\xA9\xC0\xA9\xA4"
+        "file" +
+        std::to_string(i * 7) + "\t\xD6\xD0\r\n";
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(report.data(), 1, report.size(), file);
+  services_.AppendLog("old text");
+  services_.ShowFileText(file);
+  std::fclose(file);
+  EXPECT_TRUE(services_.Text() == report);
+  // As after one stream-in of the whole text: caret at the start, first line at the top,
+  // nothing to undo.
+  CHARRANGE selection{-1, -1};
+  SendMessageA(view_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  EXPECT_EQ(selection.cpMin, 0);
+  EXPECT_EQ(selection.cpMax, 0);
+  EXPECT_EQ(FirstVisibleLine(), 0);
+  EXPECT_EQ(SendMessageA(view_, EM_CANUNDO, 0, 0), 0);
+}
+
+// The pixels of a window as the screen shows it, frame and scroll bar included.
+std::string ScreenPixels(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::string pixels(static_cast<std::size_t>(width) * height * 4, '\0');
+  GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+DWORD CALLBACK ReadWhole(DWORD_PTR cookie, LPBYTE buffer, LONG want, LONG* got) {
+  auto* text = reinterpret_cast<std::string*>(cookie);
+  *got = static_cast<LONG>(text->copy(reinterpret_cast<char*>(buffer), want));
+  text->erase(0, static_cast<std::size_t>(*got));
+  return 0;
+}
+
+TEST(RunViewLook, ALongReportLooksAsAfterOneStreamIn) {
+  LoadLibraryA("riched32.dll");
+  // Two views side by side in one window, as the dialog holds its view: one filled by the
+  // view's services, the other by one stream-in of the same text.
+  HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 620, 140, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(frame, nullptr);
+  auto child = [frame](int left) {
+    return CreateWindowExA(0, "RICHEDIT", "",
+                           WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                               WS_VSCROLL | WS_BORDER,
+                           left, 10, 300, 120, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+  };
+  HWND filled = child(5);
+  HWND plain = child(315);
+  std::string report;
+  for (int i = 0; i < 400; ++i) report += "|  +-file" + std::to_string(i) + ".dat\t5 bytes\r\n";
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(report.data(), 1, report.size(), file);
+  RunView services;
+  services.Attach(nullptr, filled);
+  services.ShowFileText(file);
+  std::fclose(file);
+  std::string text = report;
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&text);
+  stream.pfnCallback = ReadWhole;
+  SendMessageA(plain, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+  UpdateWindow(frame);
+  EXPECT_TRUE(ScreenPixels(filled) == ScreenPixels(plain));
+  DestroyWindow(frame);
 }
 
 TEST_F(RunViewTest, CancelStateSeenFromOtherThreads) {

@@ -1,7 +1,8 @@
 // The costs of the view's own calls under this system, without Treevox around them, for
 // bench/treevox_run_bench.py: a first-generation rich-edit control of the view's size and
-// font, in a visible window, given a report by EM_STREAMIN, a listing's blocks one by one by
-// SetWindowTextA, and an empty message queue asked PeekMessageA many times.
+// font, in a visible window, given a report by one EM_STREAMIN and by the view's own fill, a
+// listing's blocks one by one by SetWindowTextA, and an empty message queue asked PeekMessageA
+// many times.
 //
 //   richedit_probe REPORT LISTING OUT   (OUT receives "name milliseconds count" lines)
 
@@ -11,6 +12,9 @@
 
 #include <cstdio>
 #include <string>
+
+#include "lister/app/run_trace.h"
+#include "lister/app/view_fill.h"
 
 namespace {
 
@@ -100,33 +104,42 @@ int main(int argc, char** argv) {
   for (long i = 0; i < pumps; ++i) Pump();
   std::fprintf(out, "pump %.1f %ld\n", Since(start), pumps);
 
-  // The report streamed into a fresh control as the view does it, then the same with the
-  // control's redrawing off and with the control hidden, to see what the painting costs.
-  const char* ways[] = {"stream-in", "stream-in-noredraw", "stream-in-hidden"};
-  for (int way = 0; way < 3; ++way) {
+  // The report streamed into a fresh control in one EM_STREAMIN; the same into a hidden
+  // control (painting is not the cost) and into one whose scroll bar shows from the start
+  // (ES_DISABLENOSCROLL: the text is laid out once, not again when the bar appears); then the
+  // view's own fill (the first screenfuls, then the rest), and the destruction of the filled
+  // control, which is how the view empties a long report.
+  const char* ways[] = {"stream-in", "stream-in-hidden", "stream-in-bar-shown", "view-fill"};
+  for (int way = 0; way < 4; ++way) {
     std::FILE* report = std::fopen(argv[1], "rb");
     if (!report) return 1;
-    HWND fresh =
-        CreateWindowExA(0, "RICHEDIT", "",
-                        WS_CHILD | (way == 2 ? 0 : WS_VISIBLE) | ES_MULTILINE | ES_READONLY |
-                            ES_AUTOVSCROLL | ES_NOHIDESEL | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
-                        10, 300, 476, 161, frame, nullptr, frameClass.hInstance, nullptr);
+    DWORD style = WS_CHILD | (way == 1 ? 0 : WS_VISIBLE) | ES_MULTILINE | ES_READONLY |
+                  ES_AUTOVSCROLL | ES_NOHIDESEL | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
+                  (way == 2 ? ES_DISABLENOSCROLL : 0);
+    HWND fresh = CreateWindowExA(0, "RICHEDIT", "", style, 10, 300, 476, 161, frame, nullptr,
+                                 frameClass.hInstance, nullptr);
     SendMessageA(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(fresh, EM_EXLIMITTEXT, 0, 16777215);
     Pump();
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(report);
     stream.pfnCallback = ReadReport;
+    double cpu = RunTrace::ThreadMilliseconds();
     start = Now();
-    if (way == 1) SendMessageA(fresh, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(fresh, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    if (way == 1) SendMessageA(fresh, WM_SETREDRAW, TRUE, 0);
-    if (way == 2) ShowWindow(fresh, SW_SHOW);
+    if (way == 3)
+      FillViewFromFile(fresh, report);
+    else
+      SendMessageA(fresh, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    if (way == 1) ShowWindow(fresh, SW_SHOW);
     InvalidateRect(fresh, nullptr, TRUE);
     UpdateWindow(fresh);
     std::fprintf(out, "%s %.1f 1\n", ways[way], Since(start));
+    if (way == 0 || way == 3)
+      std::fprintf(out, "%s-cpu %.1f 1\n", ways[way], RunTrace::ThreadMilliseconds() - cpu);
     std::fclose(report);
+    start = Now();
     DestroyWindow(fresh);
+    if (way == 3) std::fprintf(out, "destroy-filled-view %.1f 1\n", Since(start));
   }
   std::fclose(out);
   DestroyWindow(frame);
