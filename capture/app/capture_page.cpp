@@ -105,7 +105,8 @@ void OnCommit(HWND page) {
   if (valid) app.settings.Minutes = minutes;
 }
 
-void OnCommand(HWND page, int id) {
+void OnCommand(HWND page, int id, int code) {
+  if (code != BN_CLICKED) return;
   for (const ModeButton& button : kModeButtons) {
     if (button.id == id && ControlChecked(page, id)) {
       app.settings.CaptureMode = button.mode;
@@ -127,21 +128,7 @@ void OnCommand(HWND page, int id) {
 
 }  // namespace
 
-INT_PTR CALLBACK CapturePageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(page);
-      return TRUE;
-    case WM_PAGELOAD:
-      OnLoad(page);
-      return TRUE;
-    case WM_PAGECOMMIT:
-      OnCommit(page);
-      return TRUE;
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) OnCommand(page, LOWORD(wParam));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+INT_PTR CALLBACK CapturePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const PageSteps steps = {OnInit, OnLoad, OnCommit, OnCommand, nullptr};
+  return RunPageStep(steps, page, message, wParam, lParam);
 }

@@ -18,24 +18,30 @@ void SetNewButtonCaption(const char* caption) {
   SetDlgItemTextA(app.mainWindow, IDC_NEW, caption);
 }
 
-// The Send page so far only takes its place and sets the caption of button 1002; its
-// controls are bound in a file of its own as they come.
-INT_PTR CALLBACK BasicPageProc(HWND page, UINT message, WPARAM, LPARAM) {
-  static const char* const kCaptions[kPageCount] = {"新建(&N)", "新建(&N)",   "新建(&N)",
-                                                    "保存(&S)", "发送到(&T)", "打印(&P)"};
+INT_PTR RunPageStep(const PageSteps& steps, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  void (*step)(HWND) = nullptr;
   switch (message) {
     case WM_INITDIALOG:
-      PlacePage(page);
-      return TRUE;
+      step = steps.init;
+      break;
     case WM_PAGELOAD:
-      for (int i = 0; i < kPageCount; ++i) {
-        if (app.pages[i] == page) SetNewButtonCaption(kCaptions[i]);
-      }
-      return TRUE;
+      step = steps.load;
+      break;
     case WM_PAGECOMMIT:
-      app.pageInvalid = false;
+      step = steps.commit;
+      break;
+    case WM_COMMAND:
+      if (!steps.command) return FALSE;
+      steps.command(page, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_HSCROLL:
+      if (!steps.scroll) return FALSE;
+      steps.scroll(page, reinterpret_cast<HWND>(lParam));
       return TRUE;
     default:
       return FALSE;
   }
+  if (!step) return FALSE;
+  step(page);
+  return TRUE;
 }

@@ -134,21 +134,7 @@ void OnCommand(HWND page, int id, int code) {
 
 }  // namespace
 
-INT_PTR CALLBACK PrintPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(page);
-      return TRUE;
-    case WM_PAGELOAD:
-      OnLoad(page);
-      return TRUE;
-    case WM_PAGECOMMIT:
-      OnCommit(page);
-      return TRUE;
-    case WM_COMMAND:
-      OnCommand(page, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+INT_PTR CALLBACK PrintPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const PageSteps steps = {OnInit, OnLoad, OnCommit, OnCommand, nullptr};
+  return RunPageStep(steps, page, message, wParam, lParam);
 }

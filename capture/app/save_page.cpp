@@ -63,32 +63,21 @@ void OnSliderMoved(HWND page) {
   SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(position), FALSE);
 }
 
+void OnCommand(HWND page, int id, int code) {
+  if (id == IDC_QUALITY && code == EN_CHANGE) OnQualityTyped(page);
+  if (id == IDC_BROWSE_SAVE_PATH && code == BN_CLICKED) {
+    BrowseIntoField(page, IDC_SAVE_PATH, kSaveFilters, OFN_EXPLORER | OFN_HIDEREADONLY,
+                    app.settings.SavePath, sizeof app.settings.SavePath);
+  }
+}
+
+void OnScroll(HWND page, HWND control) {
+  if (control == GetDlgItem(page, IDC_QUALITY_SLIDER)) OnSliderMoved(page);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK SavePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(page);
-      return TRUE;
-    case WM_PAGELOAD:
-      OnLoad(page);
-      return TRUE;
-    case WM_PAGECOMMIT:
-      OnCommit(page);
-      return TRUE;
-    case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, IDC_QUALITY_SLIDER)) {
-        OnSliderMoved(page);
-      }
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_QUALITY && HIWORD(wParam) == EN_CHANGE) OnQualityTyped(page);
-      if (LOWORD(wParam) == IDC_BROWSE_SAVE_PATH && HIWORD(wParam) == BN_CLICKED) {
-        BrowseIntoField(page, IDC_SAVE_PATH, kSaveFilters, OFN_EXPLORER | OFN_HIDEREADONLY,
-                        app.settings.SavePath, sizeof app.settings.SavePath);
-      }
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  static const PageSteps steps = {OnInit, OnLoad, OnCommit, OnCommand, OnScroll};
+  return RunPageStep(steps, page, message, wParam, lParam);
 }

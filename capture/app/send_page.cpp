@@ -55,27 +55,17 @@ void OnCommit(HWND page) {
                   sizeof app.settings.EditProgram);
 }
 
+void OnCommand(HWND page, int id, int code) {
+  if (id == IDC_BROWSE_EDIT_PROGRAM && code == BN_CLICKED) {
+    BrowseIntoField(page, IDC_EDIT_PROGRAM, kProgramFilters,
+                    OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, app.settings.EditProgram,
+                    sizeof app.settings.EditProgram);
+  }
+}
+
 }  // namespace
 
-INT_PTR CALLBACK SendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(page);
-      return TRUE;
-    case WM_PAGELOAD:
-      OnLoad(page);
-      return TRUE;
-    case WM_PAGECOMMIT:
-      OnCommit(page);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_BROWSE_EDIT_PROGRAM && HIWORD(wParam) == BN_CLICKED) {
-        BrowseIntoField(page, IDC_EDIT_PROGRAM, kProgramFilters,
-                        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                        app.settings.EditProgram, sizeof app.settings.EditProgram);
-      }
-      return TRUE;
-    default:
-      return FALSE;
-  }
+INT_PTR CALLBACK SendPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const PageSteps steps = {OnInit, OnLoad, OnCommit, OnCommand, nullptr};
+  return RunPageStep(steps, page, message, wParam, lParam);
 }
