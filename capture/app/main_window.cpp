@@ -7,6 +7,7 @@
 #include "capture/actions/run_action.h"
 #include "capture/actions/send_targets.h"
 #include "capture/app/about_box.h"
+#include "capture/app/action_trace.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
 #include "capture/app/resource.h"
@@ -122,6 +123,7 @@ void OnCaptureTrigger(HWND window) {
   if (!ConfirmDiscard()) return;
   if (!IsWindowVisible(window)) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    ActionTrace::Write("capture-start", ActionTrace::Now());
     StartCapture(OptionsForCapture(window));
     return;
   }
@@ -134,13 +136,20 @@ void OnCaptureTrigger(HWND window) {
 // The capture engine is done: the mode the user switched to is kept for the next capture,
 // and a new picture gets its action, or the Actions tab when none was carried out.
 void OnCaptureDone() {
+  const LONGLONG captureEnd = ActionTrace::Now();
   CaptureOutcome outcome;
   if (!TakeCaptureOutcome(&outcome)) return;
   app.settings.CaptureMode = outcome.mode;
   if (!outcome.grabbed) return;
   app.imagePending = false;
   RefreshActionsPage();
-  if (!RunAction(outcome.actionLetter)) ShowMainWindow(0);
+  const LONGLONG actionStart = ActionTrace::Now();
+  const bool done = RunAction(outcome.actionLetter);
+  const LONGLONG actionEnd = ActionTrace::Now();
+  ActionTrace::Write("capture-end", captureEnd);
+  ActionTrace::Write("action-start", actionStart);
+  ActionTrace::Write("action-end", actionEnd);
+  if (!done) ShowMainWindow(0);
 }
 
 void ExitProgram(HWND window) {

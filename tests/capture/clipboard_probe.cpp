@@ -3,11 +3,20 @@
 //   clipboard_probe dib FILE     writes the clipboard's CF_DIB as a BMP file; exit 1 without one
 //   clipboard_probe hold         keeps the clipboard open, after printing "held", until its
 //                                standard input ends
+//   clipboard_probe watch N      prints "watching" once it listens to the clipboard's changes,
+//                                then, for each of the next N changes that leave a CF_DIB on
+//                                it, "dib TICKS FREQUENCY": QueryPerformanceCounter's count
+//                                when the change was told and the counter's frequency
+//   clipboard_probe put W H RUNS copies a W x H 24-bit picture to the clipboard RUNS times the
+//                                plainest way, printing per run the milliseconds of each step:
+//                                "put open+empty A alloc+copy B set C close D"
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,6 +70,96 @@ int Hold() {
   return 0;
 }
 
+LONGLONG Ticks() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+LONGLONG Frequency() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart;
+}
+
+long dibChangesLeft = 0;
+
+LRESULT CALLBACK WatchProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_CLIPBOARDUPDATE) return DefWindowProcA(window, message, wparam, lparam);
+  const LONGLONG told = Ticks();
+  if (IsClipboardFormatAvailable(CF_DIB)) {
+    std::printf("dib %lld %lld\n", static_cast<long long>(told),
+                static_cast<long long>(Frequency()));
+    std::fflush(stdout);
+    if (--dibChangesLeft == 0) PostQuitMessage(0);
+  }
+  return 0;
+}
+
+int Watch(long changes) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WatchProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "ClipboardProbeWatch";
+  if (!RegisterClassA(&windowClass)) return 2;
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, windowClass.hInstance, nullptr);
+  if (!window || !AddClipboardFormatListener(window)) return 2;
+  dibChangesLeft = changes;
+  std::puts("watching");
+  std::fflush(stdout);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  RemoveClipboardFormatListener(window);
+  DestroyWindow(window);
+  return 0;
+}
+
+double Milliseconds(LONGLONG from, LONGLONG to) {
+  return static_cast<double>(to - from) * 1000.0 / static_cast<double>(Frequency());
+}
+
+// The copy with nothing of the program around it: what the clipboard itself costs.
+int Put(long width, long height, long runs) {
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  for (long run = 0; run < runs; ++run) {
+    const LONGLONG start = Ticks();
+    if (!Open()) return 2;
+    EmptyClipboard();
+    const LONGLONG emptied = Ticks();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof header + pixels.size());
+    auto* bytes = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!bytes) {
+      CloseClipboard();
+      return 3;
+    }
+    std::memcpy(bytes, &header, sizeof header);
+    std::memcpy(bytes + sizeof header, pixels.data(), pixels.size());
+    GlobalUnlock(block);
+    const LONGLONG copied = Ticks();
+    const bool set = SetClipboardData(CF_DIB, block) != nullptr;
+    const LONGLONG given = Ticks();
+    CloseClipboard();
+    const LONGLONG closed = Ticks();
+    if (!set) {
+      GlobalFree(block);
+      return 1;
+    }
+    std::printf("put open+empty %.2f alloc+copy %.2f set %.2f close %.2f\n",
+                Milliseconds(start, emptied), Milliseconds(emptied, copied),
+                Milliseconds(copied, given), Milliseconds(given, closed));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +171,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "dib") == 0) return WriteDib(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], "hold") == 0) return Hold();
-  std::fputs("usage: clipboard_probe empty | dib FILE | hold\n", stderr);
+  if (argc == 3 && std::strcmp(argv[1], "watch") == 0) return Watch(std::atol(argv[2]));
+  if (argc == 5 && std::strcmp(argv[1], "put") == 0) {
+    return Put(std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
+  }
+  std::fputs("usage: clipboard_probe empty | dib FILE | hold | watch N | put W H RUNS\n", stderr);
   return 2;
 }
