@@ -68,18 +68,22 @@ BYTE* EnumeratePrinters(DWORD level, DWORD* count) {
   return buffer;
 }
 
-bool AllocateTable(DWORD count) {
-  if (count == 0) return true;
-  printerNames = static_cast<char(*)[kPrinterTextBytes]>(std::calloc(count, kPrinterTextBytes));
-  printerPorts = static_cast<char(*)[kPrinterTextBytes]>(std::calloc(count, kPrinterTextBytes));
-  printerDevModes = static_cast<DEVMODEA**>(std::calloc(count, sizeof(DEVMODEA*)));
-  if (printerNames && printerPorts && printerDevModes) return true;
+void FreeTable() {
   std::free(printerNames);
   std::free(printerPorts);
   std::free(printerDevModes);
   printerNames = nullptr;
   printerPorts = nullptr;
   printerDevModes = nullptr;
+}
+
+bool AllocateTable(DWORD count) {
+  if (count == 0) return true;
+  printerNames = static_cast<char(*)[kPrinterTextBytes]>(std::calloc(count, kPrinterTextBytes));
+  printerPorts = static_cast<char(*)[kPrinterTextBytes]>(std::calloc(count, kPrinterTextBytes));
+  printerDevModes = static_cast<DEVMODEA**>(std::calloc(count, sizeof(DEVMODEA*)));
+  if (printerNames && printerPorts && printerDevModes) return true;
+  FreeTable();
   return false;
 }
 
@@ -214,12 +218,7 @@ void ReleasePrinters() {
     searchThread = nullptr;
   }
   for (int32_t i = 0; i < printerCount; ++i) std::free(printerDevModes[i]);
-  std::free(printerDevModes);
-  std::free(printerPorts);
-  std::free(printerNames);
-  printerDevModes = nullptr;
-  printerPorts = nullptr;
-  printerNames = nullptr;
+  FreeTable();
   printerCount = 0;
   ready = false;
 }
