@@ -43,6 +43,12 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Scriv
 SHORTCUTS = {"Scrivel Pro.lnk": "Scrivel.exe", "Treevox.lnk": "Treevox.exe"}
 
 
+def release_made():
+    for path in (ZIP, SETUP):
+        check(os.path.exists(path), f"{path} was not made: the win32 build makes it with makensis "
+              "(Debian's nsis, which scripts/setup installs)")
+
+
 def pe_versions(path):
     """(the fixed file version as "a.b.c.d", the FileVersion text) of a PE file's version
     resource."""
@@ -67,6 +73,7 @@ def pe_versions(path):
 def version_and_contents():
     """One version throughout: the shipped files' version resources, the installer's, the
     names of both artefacts; SHA256SUMS holds both; the zip holds exactly the shipped files."""
+    release_made()
     check(re.fullmatch(r"\d+\.\d+\.\d+", VERSION), f"VERSION {VERSION!r} is not N.N.N")
     for name in WITH_VERSION:
         found = pe_versions(os.path.join(BIN, name))
@@ -222,6 +229,7 @@ def install_use_upgrade_remove():
     shortcuts and the entry in Apps and features are there; the installed Scrivel captures the
     screen by Print Screen into a PNG; removing stops Scrivel again and leaves no program file,
     shortcut or entry but keeps the settings, unless asked to remove them too."""
+    release_made()
     installed = Installed()
     check(not os.path.exists(installed.folder), f"{installed.folder} is there before the test")
     work = tempfile.mkdtemp(prefix="scv-release-")
