@@ -6,7 +6,7 @@
 
 #include "capture/actions/adjust_view.h"
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/auto_trim.h"
 #include "imaging/convert_capture.h"

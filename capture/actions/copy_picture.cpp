@@ -7,8 +7,8 @@
 #include "capture/actions/picture_resolution.h"
 #include "capture/actions/run_action.h"
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "capture/actions/send_targets.h"
 #include "capture/actions/word_dde.h"
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 
 namespace {
 

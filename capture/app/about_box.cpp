@@ -2,7 +2,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/link_window.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 

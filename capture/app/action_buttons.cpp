@@ -6,7 +6,7 @@
 
 #include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {

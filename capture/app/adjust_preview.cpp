@@ -1,7 +1,7 @@
 #include "capture/app/adjust_preview.h"
 
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/adjust_geometry.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "capture/app/hot_key_entry.h"
-#include "capture/app/settings.h"
+#include "capture/base/settings.h"
 
 // Private messages of the main window and its pages.
 constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;

@@ -10,8 +10,8 @@
 #include "capture/app/action_trace.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {

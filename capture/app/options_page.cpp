@@ -6,7 +6,7 @@
 #include "capture/app/main_window.h"
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 

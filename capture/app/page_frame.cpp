@@ -4,7 +4,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 void PlacePage(HWND page) {
   RECT area{};

@@ -5,7 +5,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/page_fields.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
 #include "capture/app/print_margins.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/rules/print_layout.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "capture/app/show_message.h"
+#include "capture/base/show_message.h"
 
 #include <cstdarg>
 #include <cstdio>
