@@ -15,7 +15,7 @@ void PlacePage(HWND page) {
 }
 
 void SetNewButtonCaption(const char* caption) {
-  SetDlgItemTextA(app.mainWindow, IDC_NEW, caption);
+  SetDlgItemTextA(process.mainWindow, IDC_NEW, caption);
 }
 
 INT_PTR RunPageStep(const PageSteps& steps, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
