@@ -12,9 +12,9 @@
 #include <ctime>
 #include <string>
 
+#include "lister/base/temp_file.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/report/report_file.h"
-#include "lister/report/temp_file.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 

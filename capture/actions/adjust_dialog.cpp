@@ -5,8 +5,8 @@
 #include <commctrl.h>
 
 #include "capture/actions/adjust_view.h"
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/auto_trim.h"
 #include "imaging/convert_capture.h"
@@ -66,7 +66,7 @@ void Crop(AdjustDialog* state) {
   state->view.crop = HavePicture() ? WholePicture() : CropRect{};
   ZoomToFitCrop(&state->view);
   ShowCropSize(state->view);
-  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
+  SendMessageA(process.mainWindow, WM_PICTURECHANGED, 0, 0);
   SetCursor(old);
 }
 
@@ -91,7 +91,7 @@ void OnModeChange(HWND dialog) {
   RebuildPicture(capture.currentX, capture.currentY, capture.currentWidth, capture.currentHeight,
                  mode);
   InvalidateRect(DialogOf(dialog)->view.window, nullptr, FALSE);
-  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
+  SendMessageA(process.mainWindow, WM_PICTURECHANGED, 0, 0);
   SetCursor(old);
 }
 
@@ -163,8 +163,8 @@ void OnSize(HWND dialog, WPARAM kind, int width, int height) {
   if (kind != SIZE_MAXIMIZED) {
     RECT window{};
     GetWindowRect(dialog, &window);
-    app.settings.AdjustWindowWidth = window.right - window.left;
-    app.settings.AdjustWindowHeight = window.bottom - window.top;
+    process.settings.AdjustWindowWidth = window.right - window.left;
+    process.settings.AdjustWindowHeight = window.bottom - window.top;
   }
   InvalidateRect(dialog, nullptr, TRUE);
 }
@@ -200,12 +200,12 @@ void FillModeList(HWND dialog) {
 }
 
 void PlaceWindow(HWND dialog) {
-  const int width = app.settings.AdjustWindowWidth;
-  const int height = app.settings.AdjustWindowHeight;
+  const int width = process.settings.AdjustWindowWidth;
+  const int height = process.settings.AdjustWindowHeight;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (app.settings.AdjustWindowMaximized == 1) ShowWindow(dialog, SW_MAXIMIZE);
+  if (process.settings.AdjustWindowMaximized == 1) ShowWindow(dialog, SW_MAXIMIZE);
 }
 
 bool OnInitDialog(HWND dialog, AdjustDialog* state) {
@@ -216,14 +216,14 @@ bool OnInitDialog(HWND dialog, AdjustDialog* state) {
   DestroyWindow(placeholder);
   AdjustView& view = state->view;
   view.picture = &capture.dib;
-  view.palette = app.sharedPalette;
+  view.palette = process.sharedPalette;
   view.sizeLabel = GetDlgItem(dialog, IDC_SIZE_LABEL);
   view.zoomGroup = GetDlgItem(dialog, IDC_ZOOM_GROUP);
   view.zoomSlider = GetDlgItem(dialog, IDC_ZOOM_SLIDER);
-  view.wheelMessage = app.wheelMessage;
+  view.wheelMessage = process.wheelMessage;
   view.crop = WholePicture();
   if (state->autoTrim) view.crop = AutoTrim(capture.dib, view.crop);
-  if (!RegisterDisplayClass(app.instance) ||
+  if (!RegisterDisplayClass(process.instance) ||
       !CreateDisplayWindow(dialog, place, IDC_ADJUST_VIEW, &view)) {
     EndDialog(dialog, IDCANCEL);
     return FALSE;
@@ -239,7 +239,7 @@ bool OnInitDialog(HWND dialog, AdjustDialog* state) {
 
 INT_PTR CALLBACK AdjustDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   AdjustDialog* state = DialogOf(dialog);
-  if (state && message == app.wheelMessage && app.wheelMessage != 0) {
+  if (state && message == process.wheelMessage && process.wheelMessage != 0) {
     SendMessageA(state->view.window, message, wParam, lParam);
     return TRUE;
   }
@@ -277,7 +277,7 @@ INT_PTR CALLBACK AdjustDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       PaintGrip(dialog);
       return TRUE;
     case WM_DESTROY:
-      app.settings.AdjustWindowMaximized = IsZoomed(dialog) ? 1 : 0;
+      process.settings.AdjustWindowMaximized = IsZoomed(dialog) ? 1 : 0;
       return FALSE;
     default:
       return FALSE;
@@ -305,12 +305,11 @@ int32_t RebuildPicture(int32_t x, int32_t y, int32_t width, int32_t height, int3
 }
 
 int32_t OpenAdjust(bool autoTrim) {
-  app.captureHotKey.Unregister();
-  app.showHotKey.Unregister();
   AdjustDialog state;
   state.autoTrim = autoTrim;
-  const INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ADJUST), app.mainWindow,
-                                         AdjustDialogProc, reinterpret_cast<LPARAM>(&state));
+  const INT_PTR result =
+      DialogBoxParamA(process.instance, MAKEINTRESOURCEA(IDD_ADJUST), process.mainWindow,
+                      AdjustDialogProc, reinterpret_cast<LPARAM>(&state));
   if (result == IDOK) {
     RawCapture& raw = capture.raw;
     raw.cropX = static_cast<uint16_t>(capture.currentX);
@@ -318,14 +317,11 @@ int32_t OpenAdjust(bool autoTrim) {
     raw.cropWidth = static_cast<uint16_t>(capture.currentWidth);
     raw.cropHeight = static_cast<uint16_t>(capture.currentHeight);
     raw.colourMode = static_cast<uint16_t>(capture.currentMode);
-    app.imagePending = true;
     capture.seriesSaved = false;
   } else if (!SameAsAccepted()) {
     const RawCapture& raw = capture.raw;
     RebuildPicture(raw.cropX, raw.cropY, raw.cropWidth, raw.cropHeight, raw.colourMode);
   }
-  SendMessageA(app.mainWindow, WM_PICTURECHANGED, 0, 0);
-  app.captureHotKey.Register();
-  app.showHotKey.Register();
+  SendMessageA(process.mainWindow, WM_PICTURECHANGED, 0, 0);
   return static_cast<int32_t>(result);
 }

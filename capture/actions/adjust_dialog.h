@@ -10,9 +10,10 @@
 // Actions page shows it.
 constexpr UINT WM_PICTURECHANGED = WM_APP + 0x21;
 
-// Runs the dialog over the current picture with both hot keys released, trimming at once
-// when `autoTrim` is set. Returns the dialog's result: 1 OK, 2 Cancel; the caller shows the
-// main window on the Actions tab afterwards.
+// Runs the dialog over the current picture, trimming at once when `autoTrim` is set. Returns
+// the dialog's result: 1 OK (the adjusted picture is not yet used), 2 Cancel. The caller
+// releases its hot keys around the dialog and shows the main window on the Actions tab
+// afterwards.
 int32_t OpenAdjust(bool autoTrim);
 // Builds the working picture from that rectangle of the raw capture (y from the top) in
 // colour mode 1..6 and records them as the current area and mode. 0, or ConvertCapture's

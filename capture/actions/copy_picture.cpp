@@ -6,9 +6,9 @@
 
 #include "capture/actions/picture_resolution.h"
 #include "capture/actions/run_action.h"
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -44,7 +44,7 @@ int32_t ClipboardRefused() {
 int32_t CopyPicture() {
   if (!HavePicture()) return 1;
   SetPictureResolution();
-  if (!OpenClipboard(app.mainWindow)) return ClipboardRefused();
+  if (!OpenClipboard(process.mainWindow)) return ClipboardRefused();
   EmptyClipboard();
   HGLOBAL block = PackedDib();
   if (!block) {

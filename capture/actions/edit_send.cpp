@@ -12,9 +12,9 @@
 #include "capture/actions/run_action.h"
 #include "capture/actions/send_targets.h"
 #include "capture/actions/word_dde.h"
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct Pump {
         quitCode = message.wParam;
         return;
       }
-      if (app.mainWindow && IsDialogMessageA(app.mainWindow, &message)) continue;
+      if (process.mainWindow && IsDialogMessageA(process.mainWindow, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
@@ -48,15 +48,15 @@ struct Pump {
 bool sending = false;
 
 int32_t RunEditor(const std::string& path) {
-  if (!app.settings.EditProgram[0]) {
+  if (!process.settings.EditProgram[0]) {
     ShowMessage(IDS_NO_EDITOR, MB_OK | MB_ICONERROR);
     return kSendFailed;
   }
   std::string parameters = EditorParameters(path);
-  auto started = reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, nullptr, app.settings.EditProgram,
-                                                         parameters.c_str(), nullptr, SW_SHOW));
+  auto started = reinterpret_cast<INT_PTR>(ShellExecuteA(
+      nullptr, nullptr, process.settings.EditProgram, parameters.c_str(), nullptr, SW_SHOW));
   if (started > 32) return 0;
-  ShowMessage(IDS_CANNOT_RUN_EDITOR, MB_OK | MB_ICONERROR, app.settings.EditProgram);
+  ShowMessage(IDS_CANNOT_RUN_EDITOR, MB_OK | MB_ICONERROR, process.settings.EditProgram);
   return kSendFailed;
 }
 
@@ -85,7 +85,7 @@ int32_t SendToWordAndWait(const std::string& path) {
 }
 
 int32_t DropOnEntry(const std::string& path, const char* name) {
-  if (DropOnTarget(app.mainWindow, path.c_str(), name) == 0) return 0;
+  if (DropOnTarget(process.mainWindow, path.c_str(), name) == 0) return 0;
   ShowMessage(IDS_SEND_FAILED, MB_OK | MB_ICONERROR);
   return kSendFailed;
 }
@@ -97,16 +97,16 @@ std::string TemporaryFolder() {
 }
 
 int32_t SendPicture() {
-  EnsureSendExtension(app.settings.SendFilename, sizeof app.settings.SendFilename);
-  const std::string path = SendFilePath(app.settings.SendFilename, TemporaryFolder());
+  EnsureSendExtension(process.settings.SendFilename, sizeof process.settings.SendFilename);
+  const std::string path = SendFilePath(process.settings.SendFilename, TemporaryFolder());
   if (SaveCapture(path.c_str()) != 0) return kSendFailed;
   const SendTargetList& targets = SendTargets();
   int entry = -1;
-  if (std::strcmp(app.settings.SendTarget, kAskForTarget) == 0) {
-    entry = ChooseSendTarget(app.mainWindow);
+  if (std::strcmp(process.settings.SendTarget, kAskForTarget) == 0) {
+    entry = ChooseSendTarget(process.mainWindow);
     if (entry < 0) return 0;  // dismissed: the file is written, nothing more was asked for
   } else {
-    entry = targets.FindExact(app.settings.SendTarget);
+    entry = targets.FindExact(process.settings.SendTarget);
     if (entry < 0) return kSendFailed;
   }
   switch (targets.At(entry).kind) {

@@ -4,9 +4,9 @@
 
 #include "capture/actions/print_printers.h"
 #include "capture/actions/run_action.h"
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/print_layout.h"
 
@@ -55,7 +55,7 @@ PrintDevice DeviceOf(HDC dc) {
 
 // The layout for the working picture; margins raised to the device's offsets are kept.
 PrintLayout LayoutFor(HDC dc) {
-  CaptureSettings& s = app.settings;
+  CaptureSettings& s = process.settings;
   // Screen size needs a known monitor size: "忽略" and unknown lengths take the custom row.
   MonitorSizeRow row = MonitorRow(s, s.MonitorSize == 0 ? kCustomMonitorRow : s.MonitorSize);
   PrintRequest request{};
@@ -91,7 +91,7 @@ void CloseCancelDialog() {
 
 // Draws the picture with the shared palette realised; false when the device refused it.
 bool DrawPicture(HDC dc, const PrintLayout& layout) {
-  HPALETTE palette = CreatePalette(app.sharedPalette);
+  HPALETTE palette = CreatePalette(process.sharedPalette);
   HPALETTE oldPalette = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
   if (palette) RealizePalette(dc);
   SetStretchBltMode(dc, COLORONCOLOR);
@@ -108,7 +108,7 @@ bool DrawPicture(HDC dc, const PrintLayout& layout) {
 
 int32_t PrintPicture() {
   if (!HavePicture()) return 1;
-  const int32_t printer = app.settings.printerIndex;
+  const int32_t printer = process.settings.printerIndex;
   if (!PrintersReady() || printer < 0 || PrinterName(printer)[0] == '\0') {
     ShowMessage(IDS_NO_PRINTER, MB_OK | MB_ICONERROR);
     return 0;
@@ -129,9 +129,9 @@ int32_t PrintPicture() {
   SetAbortProc(dc, AbortProc);
   // The main window is disabled as under a modal dialog: no capture can replace the picture
   // and no second print start while this one runs.
-  EnableWindow(app.mainWindow, FALSE);
-  cancelDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(IDD_PRINT_CANCEL),
-                                    app.mainWindow, CancelDialogProc, 0);
+  EnableWindow(process.mainWindow, FALSE);
+  cancelDialog = CreateDialogParamA(process.instance, MAKEINTRESOURCEA(IDD_PRINT_CANCEL),
+                                    process.mainWindow, CancelDialogProc, 0);
   DOCINFOA document{};
   document.cbSize = sizeof document;
   document.lpszDocName = "Scrivel Pro";
@@ -159,7 +159,7 @@ int32_t PrintPicture() {
       result = PrinterError();
     }
   }
-  EnableWindow(app.mainWindow, TRUE);
+  EnableWindow(process.mainWindow, TRUE);
   CloseCancelDialog();
   DeleteDC(dc);
   DeleteObject(clip);

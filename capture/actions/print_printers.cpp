@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void FindPrinters() {
     printerCount = static_cast<int32_t>(count);
     // The remembered printer wins over the default.
     for (int32_t i = 0; i < printerCount; ++i) {
-      if (lstrcmpiA(printerNames[i], app.settings.PrintPrinterName) == 0) chosen = i;
+      if (lstrcmpiA(printerNames[i], process.settings.PrintPrinterName) == 0) chosen = i;
     }
   }
   std::free(buffer);
@@ -128,7 +128,7 @@ void FindPrinters() {
       }
     }
   }
-  app.settings.printerIndex = chosen;
+  process.settings.printerIndex = chosen;
   ready = true;
   ShowWindow(GetDlgItem(s.page, s.coverId), SW_HIDE);
   SetDlgItemTextA(s.page, s.portId, chosen != -1 ? printerPorts[chosen] : "");
@@ -144,8 +144,8 @@ bool InList(int32_t index) {
 }
 
 void SetOrientation(DEVMODEA* mode) {
-  mode->dmOrientation =
-      static_cast<short>(app.settings.PrintLandscape == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+  mode->dmOrientation = static_cast<short>(
+      process.settings.PrintLandscape == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
   mode->dmFields |= DM_ORIENTATION;
 }
 
@@ -153,7 +153,7 @@ void SetOrientation(DEVMODEA* mode) {
 
 void StartPrinterSearch(HWND page, int listId, int coverId, int portId) {
   search = {page, listId, coverId, portId};
-  app.settings.printerIndex = -1;
+  process.settings.printerIndex = -1;
   searchThread = CreateThread(nullptr, 0, SearchThread, nullptr, 0, nullptr);
   if (!searchThread) FindPrinters();
 }
@@ -184,10 +184,10 @@ DEVMODEA* PreparePrinterMode(int32_t index) {
   PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterA(printerNames[index], &printer, &access)) return nullptr;
   LONG size =
-      DocumentPropertiesA(app.mainWindow, printer, printerNames[index], nullptr, nullptr, 0);
+      DocumentPropertiesA(process.mainWindow, printer, printerNames[index], nullptr, nullptr, 0);
   if (size > 0) {
     auto* mode = static_cast<DEVMODEA*>(std::calloc(1, static_cast<size_t>(size)));
-    if (mode && DocumentPropertiesA(app.mainWindow, printer, printerNames[index], mode, nullptr,
+    if (mode && DocumentPropertiesA(process.mainWindow, printer, printerNames[index], mode, nullptr,
                                     DM_OUT_BUFFER) >= 0) {
       SetOrientation(mode);
       printerDevModes[index] = mode;

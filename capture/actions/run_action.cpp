@@ -1,7 +1,6 @@
 #include "capture/actions/run_action.h"
 
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/process_state.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -21,20 +20,15 @@ int32_t ActionOfLetter(char letter) {
     case 'D':
       return kActionAdjust;
     default:
-      return app.settings.DefaultAction - kDefaultActionOn;  // negative when off
+      return process.settings.DefaultAction - kDefaultActionOn;  // negative when off
   }
 }
 
 }  // namespace
 
-bool RunAction(char letter) {
+ActionRun RunAction(char letter) {
   const int32_t action = ActionOfLetter(letter);
-  if (action == kActionAdjust) {
-    // The Actions tab opens the dialog and shows the main window on that tab afterwards.
-    SendMessageA(app.pages[0], WM_COMMAND, IDC_ADJUST, 0);
-    app.imagePending = false;
-    return true;
-  }
+  if (action == kActionAdjust) return ActionRun::kAdjust;
   bool done = false;
   if (action == kActionSaveAs) {
     done = SaveAs() == 0;
@@ -48,6 +42,5 @@ bool RunAction(char letter) {
     done = SaveNext() == 0;
     if (done) capture.seriesSaved = true;
   }
-  if (done) app.imagePending = false;
-  return done;
+  return done ? ActionRun::kDone : ActionRun::kNone;
 }

@@ -5,9 +5,15 @@
 // has already been shown.
 #include <cstdint>
 
-// Runs the action of `letter` (0: the default action); false when none was carried out, so
-// that the caller leaves the picture to the Actions tab.
-bool RunAction(char letter);
+// What RunAction did with a new picture.
+enum class ActionRun {
+  kNone,    // no action was carried out: the caller leaves the picture to the Actions tab
+  kDone,    // the action was carried out
+  kAdjust,  // the action is Adjust, a modal dialog the caller opens
+};
+
+// Runs the action of `letter` (0: the default action).
+ActionRun RunAction(char letter);
 int32_t SaveAs();
 int32_t SaveNext();
 int32_t CopyPicture();

@@ -10,9 +10,9 @@
 #include "capture/actions/picture_resolution.h"
 #include "capture/actions/run_action.h"
 #include "capture/actions/save_filters.h"
-#include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/process_state.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/series_name.h"
 #include "imaging/save_picture.h"
@@ -41,7 +41,7 @@ int64_t LargestSeriesNumber(const std::string& folder, const std::string& base) 
 
 int32_t SaveCapture(const char* path) {
   SetPictureResolution();
-  SaveOptions options{app.settings.JPGQuality, app.settings.TIFCompression == 1};
+  SaveOptions options{process.settings.JPGQuality, process.settings.TIFCompression == 1};
   int32_t result = SavePicture(&capture.dib, path, options);
   if (result != 0) ShowMessage(IDS_NOT_SAVED, MB_OK | MB_ICONERROR);
   return result;
@@ -53,13 +53,13 @@ int32_t SaveAs() {
   char name[kSaveNameBytes] = {};
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = app.mainWindow;
+  dialog.hwndOwner = process.mainWindow;
   dialog.lpstrFilter = kSaveFilters;
-  dialog.nFilterIndex = static_cast<DWORD>(app.settings.saveAsFilterIndex);
+  dialog.nFilterIndex = static_cast<DWORD>(process.settings.saveAsFilterIndex);
   dialog.lpstrFile = name;
   dialog.nMaxFile = sizeof name;
   dialog.lpstrInitialDir =
-      app.settings.SaveAsDefaultPath[0] ? app.settings.SaveAsDefaultPath : nullptr;
+      process.settings.SaveAsDefaultPath[0] ? process.settings.SaveAsDefaultPath : nullptr;
   dialog.lpstrDefExt = "bmp";
   dialog.Flags =
       OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
@@ -67,10 +67,10 @@ int32_t SaveAs() {
   // The dialog's own message loop ran meanwhile: the name was picked for this picture, and
   // only for this one.
   if (!HavePicture() || capture.pictureNumber != picture) return 1;
-  app.settings.saveAsFilterIndex = static_cast<int32_t>(dialog.nFilterIndex);
-  if (dialog.nFileOffset < sizeof app.settings.SaveAsDefaultPath) {
-    std::memcpy(app.settings.SaveAsDefaultPath, name, dialog.nFileOffset);
-    app.settings.SaveAsDefaultPath[dialog.nFileOffset] = '\0';
+  process.settings.saveAsFilterIndex = static_cast<int32_t>(dialog.nFilterIndex);
+  if (dialog.nFileOffset < sizeof process.settings.SaveAsDefaultPath) {
+    std::memcpy(process.settings.SaveAsDefaultPath, name, dialog.nFileOffset);
+    process.settings.SaveAsDefaultPath[dialog.nFileOffset] = '\0';
   }
   return SaveCapture(name);
 }
@@ -80,7 +80,7 @@ int32_t SaveNext() {
   std::string folder;
   std::string base;
   std::string extension;
-  if (!SplitSeriesPath(app.settings.SavePath, app.programDir, &folder, &base, &extension)) {
+  if (!SplitSeriesPath(process.settings.SavePath, process.programDir, &folder, &base, &extension)) {
     ShowMessage(IDS_NO_SERIES_NAME, MB_OK | MB_ICONERROR);
     return -1;
   }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "capture/actions/send_targets.h"
-#include "capture/app/app_state.h"
+#include "capture/base/process_state.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ SIZE SmallIconSize() {
 }
 
 HIMAGELIST IconsOf(const SendTargetEntry& entry) {
-  return entry.kind == TargetKind::kSendTo ? SendToIcons() : app.images;
+  return entry.kind == TargetKind::kSendTo ? SendToIcons() : process.images;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ bool MeasureSendTargetItem(HWND owner, MEASUREITEMSTRUCT* item) {
   const SendTargetEntry* entry = EntryOf(item->itemID);
   if (!entry) return false;
   HDC dc = GetDC(owner);
-  HGDIOBJ oldFont = SelectObject(dc, app.menuFont);
+  HGDIOBJ oldFont = SelectObject(dc, process.menuFont);
   SIZE text{};
   GetTextExtentPoint32A(dc, entry->name, static_cast<int>(std::strlen(entry->name)), &text);
   SelectObject(dc, oldFont);
@@ -76,7 +76,7 @@ bool DrawSendTargetItem(const DRAWITEMSTRUCT* item) {
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   HDC dc = item->hDC;
   const RECT& box = item->rcItem;
-  HGDIOBJ oldFont = SelectObject(dc, app.menuFont);
+  HGDIOBJ oldFont = SelectObject(dc, process.menuFont);
   COLORREF oldText = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
   COLORREF oldBack = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   ExtTextOutA(dc, box.left + SmallIconSize().cx + kTextGap, box.top + kTextTop, ETO_OPAQUE, &box,

@@ -2,7 +2,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/link_window.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       SendDlgItemMessageA(dialog, IDC_ABOUT_TITLE, WM_SETFONT,
-                          reinterpret_cast<WPARAM>(app.boldMessageFont), FALSE);
+                          reinterpret_cast<WPARAM>(process.boldMessageFont), FALSE);
       AttachLinkWindow(dialog, IDC_ABOUT_LINK, kMakerAddress);
       // The link comes first in the tab order; the focus still starts on "确定".
       SetFocus(GetDlgItem(dialog, IDOK));
@@ -34,5 +34,5 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 void ShowAboutBox(HWND owner) {
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutProc, 0);
+  DialogBoxParamA(process.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutProc, 0);
 }

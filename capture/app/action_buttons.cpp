@@ -6,7 +6,7 @@
 
 #include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 
@@ -51,21 +51,22 @@ struct ButtonImage {
 // of their own, a Send To entry its small icon.
 ButtonImage EditImage() {
   for (const TargetImage& row : kTargetImages) {
-    if (std::strcmp(app.settings.SendTarget, row.target) == 0) return {app.images, row.image};
+    if (std::strcmp(process.settings.SendTarget, row.target) == 0)
+      return {process.images, row.image};
   }
   const SendTargetList& targets = SendTargets();
-  int entry = targets.FindExact(app.settings.SendTarget);
+  int entry = targets.FindExact(process.settings.SendTarget);
   if (entry >= 0 && targets.At(entry).kind == TargetKind::kSendTo && SendToIcons()) {
     return {SendToIcons(), targets.At(entry).iconIndex};
   }
-  return {app.images, kImageAskForTarget};
+  return {process.images, kImageAskForTarget};
 }
 
 ButtonImage ImageOf(HWND button) {
   int id = GetDlgCtrlID(button);
   if (id == IDC_EDIT) return EditImage();
   for (const FixedImage& row : kFixedImages) {
-    if (row.id == id) return {app.images, row.image};
+    if (row.id == id) return {process.images, row.image};
   }
   return {};
 }

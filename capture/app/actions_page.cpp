@@ -9,7 +9,7 @@
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -34,8 +34,18 @@ void LoadLabels(HWND page) {
 // After a button's action: hide when asked to, and the picture is no longer pending.
 void AfterButton(int32_t result) {
   if (result != 0) return;
-  if (app.settings.AutoHide == 1) ShowMainWindow(-2);
+  if (process.settings.AutoHide == 1) ShowMainWindow(-2);
   app.imagePending = false;
+}
+
+// The Adjust dialog is modal: the hot keys are released while it is open, so that no
+// capture starts over it.
+void AdjustPicture(bool autoTrim) {
+  app.captureHotKey.Unregister();
+  app.showHotKey.Unregister();
+  if (OpenAdjust(autoTrim) == IDOK) app.imagePending = true;
+  app.captureHotKey.Register();
+  app.showHotKey.Register();
 }
 
 void OnCommand(int id) {
@@ -62,7 +72,7 @@ void OnCommand(int id) {
     case IDC_ADJUST:
     case IDC_AUTO_TRIM:
       if (!HavePicture()) return;
-      OpenAdjust(id == IDC_AUTO_TRIM);
+      AdjustPicture(id == IDC_AUTO_TRIM);
       ShowMainWindow(0);
       return;
     default:

@@ -1,7 +1,7 @@
 #include "capture/app/adjust_preview.h"
 
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/grab/capture_engine.h"
 #include "capture/rules/adjust_geometry.h"
 
@@ -14,7 +14,7 @@ void PaintPreview(HWND preview, HDC dc) {
   GetClientRect(preview, &box);
   FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
   if (!HavePicture()) {
-    HGDIOBJ oldFont = SelectObject(dc, app.messageFont);
+    HGDIOBJ oldFont = SelectObject(dc, process.messageFont);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, "没有图像", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetBkMode(dc, oldMode);
@@ -23,7 +23,7 @@ void PaintPreview(HWND preview, HDC dc) {
   }
   const BitmapInfoHeader* header = capture.dib.header;
   const PreviewPlace place = FitPreview(header->biWidth, header->biHeight, box.right, box.bottom);
-  HPALETTE palette = app.sharedPalette ? CreatePalette(app.sharedPalette) : nullptr;
+  HPALETTE palette = process.sharedPalette ? CreatePalette(process.sharedPalette) : nullptr;
   HPALETTE oldPalette = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
   if (palette) RealizePalette(dc);
   SetStretchBltMode(dc, COLORONCOLOR);

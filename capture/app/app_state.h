@@ -1,13 +1,12 @@
 #pragma once
-// The process-wide state of Scrivel: one record, owned by WinMain, living for the whole run.
+// The main window's own state: tabs, pages, tray, timers and the hot-key entries. One record,
+// owned by WinMain, living for the whole run; what the other parts share is ProcessState.
 #include <windows.h>
-
-#include <commctrl.h>
 
 #include <cstdint>
 
 #include "capture/app/hot_key_entry.h"
-#include "capture/app/settings.h"
+#include "capture/base/process_state.h"
 
 // Private messages of the main window and its pages.
 constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;
@@ -23,21 +22,11 @@ constexpr LONG_PTR INSTANCE_MARKER = static_cast<LONG_PTR>(static_cast<int32_t>(
 constexpr int kPageCount = 6;
 
 struct AppState {
-  HINSTANCE instance = nullptr;
-  HWND mainWindow = nullptr;
-  char programDir[MAX_PATH] = {};
   char helpPath[MAX_PATH + 16] = {};
   char iniPath[MAX_PATH + 16] = {};
-  HFONT messageFont = nullptr;
-  HFONT boldMessageFont = nullptr;
-  HFONT menuFont = nullptr;
-  LOGPALETTE* sharedPalette = nullptr;
-  UINT wheelMessage = 0;
   HMENU trayMenuResource = nullptr;
   HMENU trayMenu = nullptr;
   HWND tabs = nullptr;
-  // The 16-pixel images of bitmap 203: tab images and the action buttons' images.
-  HIMAGELIST images = nullptr;
   HWND pages[kPageCount] = {};
   int currentTab = 0;
   bool pageInvalid = false;
@@ -45,7 +34,6 @@ struct AppState {
   bool startHidden = false;
   int32_t timerCount = 0;
   bool helpPopupPending = false;
-  CaptureSettings settings;
   HotKeyEntry captureHotKey{HOTKEY_CAPTURE};
   HotKeyEntry showHotKey{HOTKEY_SHOW};
 };

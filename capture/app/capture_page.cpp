@@ -10,7 +10,7 @@
 #include "capture/app/app_state.h"
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "imaging/raw_capture.h"
 
 namespace {
@@ -42,18 +42,18 @@ constexpr int kTimerControls[] = {IDC_TIMER_LABEL, IDC_MINUTES, IDC_MINUTES_SPIN
 
 // The cursor is painted only into whole-screen and active-window captures.
 void EnableMouseCursor(HWND page) {
-  int32_t mode = app.settings.CaptureMode;
+  int32_t mode = process.settings.CaptureMode;
   EnableWindow(GetDlgItem(page, IDC_MOUSE_CURSOR),
                mode == kModeScreen || mode == kModeActiveWindow);
 }
 
 void EnableActions(HWND page) {
-  BOOL on = (app.settings.DefaultAction & kDefaultActionOn) != 0;
+  BOOL on = (process.settings.DefaultAction & kDefaultActionOn) != 0;
   for (const ActionButton& button : kActionButtons) EnableWindow(GetDlgItem(page, button.id), on);
 }
 
 void EnableTimer(HWND page) {
-  BOOL on = app.settings.Timer == 1;
+  BOOL on = process.settings.Timer == 1;
   for (int id : kTimerControls) EnableWindow(GetDlgItem(page, id), on);
 }
 
@@ -68,60 +68,61 @@ void OnInit(HWND page) {
 
 void OnLoad(HWND page) {
   SetNewButtonCaption("新建(&N)");
-  SendDlgItemMessageA(page, IDC_COLOUR_MODE_LIST, CB_SETCURSEL, app.settings.DefaultColorMode, 0);
-  CheckControl(page, IDC_DEFAULT_ACTION, (app.settings.DefaultAction & kDefaultActionOn) != 0);
-  int32_t chosen = app.settings.DefaultAction & 0xFF;
+  SendDlgItemMessageA(page, IDC_COLOUR_MODE_LIST, CB_SETCURSEL, process.settings.DefaultColorMode,
+                      0);
+  CheckControl(page, IDC_DEFAULT_ACTION, (process.settings.DefaultAction & kDefaultActionOn) != 0);
+  int32_t chosen = process.settings.DefaultAction & 0xFF;
   for (const ActionButton& button : kActionButtons) {
     CheckControl(page, button.id, button.action == chosen);
   }
   EnableActions(page);
-  CheckControl(page, IDC_TIMER, app.settings.Timer == 1);
+  CheckControl(page, IDC_TIMER, process.settings.Timer == 1);
   EnableTimer(page);
   char minutes[16];
-  std::snprintf(minutes, sizeof minutes, "%d", static_cast<int>(app.settings.Minutes));
+  std::snprintf(minutes, sizeof minutes, "%d", static_cast<int>(process.settings.Minutes));
   SetDlgItemTextA(page, IDC_MINUTES, minutes);
   for (const ModeButton& button : kModeButtons) {
-    CheckControl(page, button.id, button.mode == app.settings.CaptureMode);
+    CheckControl(page, button.id, button.mode == process.settings.CaptureMode);
   }
   EnableMouseCursor(page);
-  CheckControl(page, IDC_MOUSE_CURSOR, app.settings.MouseCursor == 1);
+  CheckControl(page, IDC_MOUSE_CURSOR, process.settings.MouseCursor == 1);
 }
 
 void OnCommit(HWND page) {
   app.pageInvalid = false;
   LRESULT mode = SendDlgItemMessageA(page, IDC_COLOUR_MODE_LIST, CB_GETCURSEL, 0, 0);
   if (mode >= 0 && mode < kColourModeCount)
-    app.settings.DefaultColorMode = static_cast<int32_t>(mode);
+    process.settings.DefaultColorMode = static_cast<int32_t>(mode);
   int32_t action = 0;
   for (const ActionButton& button : kActionButtons) {
     if (ControlChecked(page, button.id)) action = button.action;
   }
   if (ControlChecked(page, IDC_DEFAULT_ACTION)) action |= kDefaultActionOn;
-  app.settings.DefaultAction = action;
-  app.settings.MouseCursor = ControlChecked(page, IDC_MOUSE_CURSOR);
-  app.settings.Timer = ControlChecked(page, IDC_TIMER);
+  process.settings.DefaultAction = action;
+  process.settings.MouseCursor = ControlChecked(page, IDC_MOUSE_CURSOR);
+  process.settings.Timer = ControlChecked(page, IDC_TIMER);
   bool valid = false;
   int32_t minutes = ReadIntegerControl(page, IDC_MINUTES, kMinutesMin, kMinutesMax, true, &valid);
-  if (valid) app.settings.Minutes = minutes;
+  if (valid) process.settings.Minutes = minutes;
 }
 
 void OnCommand(HWND page, int id, int code) {
   if (code != BN_CLICKED) return;
   for (const ModeButton& button : kModeButtons) {
     if (button.id == id && ControlChecked(page, id)) {
-      app.settings.CaptureMode = button.mode;
+      process.settings.CaptureMode = button.mode;
       EnableMouseCursor(page);
     }
   }
   if (id == IDC_DEFAULT_ACTION) {
     if (ControlChecked(page, id)) {
-      app.settings.DefaultAction |= kDefaultActionOn;
+      process.settings.DefaultAction |= kDefaultActionOn;
     } else {
-      app.settings.DefaultAction &= ~kDefaultActionOn;
+      process.settings.DefaultAction &= ~kDefaultActionOn;
     }
     EnableActions(page);
   } else if (id == IDC_TIMER) {
-    app.settings.Timer = ControlChecked(page, id);
+    process.settings.Timer = ControlChecked(page, id);
     EnableTimer(page);
   }
 }

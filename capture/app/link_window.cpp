@@ -95,8 +95,8 @@ bool RegisterLinkClass() {
   if (registered) return true;
   WNDCLASSA linkClass{};
   linkClass.lpfnWndProc = LinkProc;
-  linkClass.hInstance = app.instance;
-  linkClass.hCursor = CreateHandCursor(app.instance, 0);
+  linkClass.hInstance = process.instance;
+  linkClass.hCursor = CreateHandCursor(process.instance, 0);
   linkClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   linkClass.lpszClassName = kClassName;
   registered = RegisterClassA(&linkClass) != 0;
@@ -126,7 +126,7 @@ HWND AttachLinkWindow(HWND dialog, int id, const char* address) {
   int left = place.left + (place.right - place.left - width) / 2 - kLeftShift;
   HWND link = CreateWindowExA(
       0, kClassName, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, left, place.top, width, height,
-      dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
+      dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), process.instance, nullptr);
   if (!link) {
     if (font) DeleteObject(font);
     return nullptr;

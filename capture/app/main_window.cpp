@@ -10,8 +10,8 @@
 #include "capture/app/action_trace.h"
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 
 namespace {
@@ -64,9 +64,9 @@ void BuildTabs(HWND window) {
   app.tabs = GetDlgItem(window, IDC_TABS);
   tabsOldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(app.tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabsProc)));
-  app.images = ImageList_LoadImageA(app.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0,
-                                    RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(app.images));
+  process.images = ImageList_LoadImageA(process.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0,
+                                        RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(process.images));
   SendMessageA(app.tabs, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
   for (int i = 0; i < kPageCount; ++i) {
     TCITEMA item{};
@@ -76,17 +76,17 @@ void BuildTabs(HWND window) {
     SendMessageA(app.tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
   for (int i = 0; i < kPageCount; ++i) {
-    app.pages[i] = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(kPages[i].resource), window,
-                                      kPages[i].proc, 0);
+    app.pages[i] = CreateDialogParamA(process.instance, MAKEINTRESOURCEA(kPages[i].resource),
+                                      window, kPages[i].proc, 0);
   }
 }
 
 void OnInitDialog(HWND window) {
-  app.mainWindow = window;
+  process.mainWindow = window;
   SetClassLongPtrA(
       window, GCLP_HICON,
-      reinterpret_cast<LONG_PTR>(LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_SCRIVEL))));
-  SetTrayIcon(app.settings.TrayIcon == 1);
+      reinterpret_cast<LONG_PTR>(LoadIconA(process.instance, MAKEINTRESOURCEA(IDI_SCRIVEL))));
+  SetTrayIcon(process.settings.TrayIcon == 1);
   SetTimer(window, kMinuteTimer, kMinuteMs, nullptr);
   BuildTabs(window);
   app.currentTab = 0;
@@ -107,14 +107,14 @@ bool ModalDialogOpen(HWND window) {
 CaptureOptions OptionsForCapture(HWND window) {
   CaptureOptions options;
   options.notify = window;
-  options.instance = app.instance;
-  options.mode = app.settings.CaptureMode;
-  options.mouseCursor = app.settings.MouseCursor == 1;
-  options.defaultColorMode = app.settings.DefaultColorMode;
-  options.soundResource = app.settings.captureSound == 1 ? IDW_CAPTURE_SOUND : 0;
-  options.font = app.messageFont;
-  options.wheelMessage = app.wheelMessage;
-  options.palette = app.sharedPalette;
+  options.instance = process.instance;
+  options.mode = process.settings.CaptureMode;
+  options.mouseCursor = process.settings.MouseCursor == 1;
+  options.defaultColorMode = process.settings.DefaultColorMode;
+  options.soundResource = process.settings.captureSound == 1 ? IDW_CAPTURE_SOUND : 0;
+  options.font = process.messageFont;
+  options.wheelMessage = process.wheelMessage;
+  options.palette = process.sharedPalette;
   return options;
 }
 
@@ -139,17 +139,20 @@ void OnCaptureDone() {
   const LONGLONG captureEnd = ActionTrace::Now();
   CaptureOutcome outcome;
   if (!TakeCaptureOutcome(&outcome)) return;
-  app.settings.CaptureMode = outcome.mode;
+  process.settings.CaptureMode = outcome.mode;
   if (!outcome.grabbed) return;
   app.imagePending = false;
   RefreshActionsPage();
   const LONGLONG actionStart = ActionTrace::Now();
-  const bool done = RunAction(outcome.actionLetter);
+  const ActionRun run = RunAction(outcome.actionLetter);
+  // The Actions tab opens the Adjust dialog and shows the main window on that tab afterwards.
+  if (run == ActionRun::kAdjust) SendMessageA(app.pages[0], WM_COMMAND, IDC_ADJUST, 0);
+  if (run != ActionRun::kNone) app.imagePending = false;
   const LONGLONG actionEnd = ActionTrace::Now();
   ActionTrace::Write("capture-end", captureEnd);
   ActionTrace::Write("action-start", actionStart);
   ActionTrace::Write("action-end", actionEnd);
-  if (!done) ShowMainWindow(0);
+  if (run == ActionRun::kNone) ShowMainWindow(0);
 }
 
 void ExitProgram(HWND window) {
@@ -209,11 +212,11 @@ void OnTrayNotify(HWND window, LPARAM mouse) {
 }
 
 void OnMinuteTimer(HWND window) {
-  if (app.settings.Timer == 0 || IsWindowVisible(window) || CaptureBusy() ||
+  if (process.settings.Timer == 0 || IsWindowVisible(window) || CaptureBusy() ||
       ModalDialogOpen(window)) {
     return;
   }
-  if (++app.timerCount >= app.settings.Minutes) {
+  if (++app.timerCount >= process.settings.Minutes) {
     SendMessageA(window, WM_HOTKEY, HOTKEY_CAPTURE, 0);
     app.timerCount = 0;
   }
@@ -249,8 +252,8 @@ void OnDestroy(HWND window) {
   CloseOverlay();
   SetTrayIcon(false);
   WinHelpA(window, app.helpPath, HELP_QUIT, 0);
-  if (app.images) ImageList_Destroy(app.images);
-  app.images = nullptr;
+  if (process.images) ImageList_Destroy(process.images);
+  process.images = nullptr;
 }
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -319,7 +322,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 HWND CreateMainWindow() {
-  return CreateDialogParamA(app.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+  return CreateDialogParamA(process.instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc,
+                            0);
 }
 
 bool ShowMainWindow(int n) {
@@ -329,11 +333,11 @@ bool ShowMainWindow(int n) {
   if (app.pageInvalid) return false;
   if (n == -2) {
     SaveAllSettings();
-    ShowWindow(app.mainWindow, SW_HIDE);
+    ShowWindow(process.mainWindow, SW_HIDE);
     return true;
   }
-  ShowWindow(app.mainWindow, SW_SHOWNORMAL);
-  SetForegroundWindow(app.mainWindow);
+  ShowWindow(process.mainWindow, SW_SHOWNORMAL);
+  SetForegroundWindow(process.mainWindow);
   if (n == -1) {
     // The page was committed above; loading it again shows what changed while the window
     // was hidden (a capture mode switched during the selection).
@@ -358,21 +362,21 @@ bool ConfirmDiscard() {
 }
 
 bool RegisterAppHotKeys(bool report) {
-  SetFocus(app.mainWindow);
+  SetFocus(process.mainWindow);
   struct {
     HotKeyEntry* entry;
     int32_t* value;
     UINT failure;
-  } keys[] = {{&app.captureHotKey, &app.settings.HotKeyCapture, IDS_HOTKEY_CAPTURE_FAILED},
-              {&app.showHotKey, &app.settings.HotKeyScrivel, IDS_HOTKEY_SHOW_FAILED}};
+  } keys[] = {{&app.captureHotKey, &process.settings.HotKeyCapture, IDS_HOTKEY_CAPTURE_FAILED},
+              {&app.showHotKey, &process.settings.HotKeyScrivel, IDS_HOTKEY_SHOW_FAILED}};
   for (auto& key : keys) {
-    key.entry->SetOwnerAndValue(app.mainWindow, static_cast<uint16_t>(*key.value));
+    key.entry->SetOwnerAndValue(process.mainWindow, static_cast<uint16_t>(*key.value));
     if (report && !key.entry->Register()) {
       // The setting follows the cleared entry at once, so that the Options tab, which
       // loads the entries from the settings, shows "(无)" for the key to be replaced.
       *key.value = 0;
       ShowMessage(key.failure, MB_OK | MB_ICONEXCLAMATION);
-      PostMessageA(app.mainWindow, WM_SHOWPAGE, 0, 1);
+      PostMessageA(process.mainWindow, WM_SHOWPAGE, 0, 1);
       return false;
     }
   }
@@ -380,22 +384,22 @@ bool RegisterAppHotKeys(bool report) {
 }
 
 void StoreHotKeys() {
-  app.settings.HotKeyCapture = app.captureHotKey.Value();
-  app.settings.HotKeyScrivel = app.showHotKey.Value();
+  process.settings.HotKeyCapture = app.captureHotKey.Value();
+  process.settings.HotKeyScrivel = app.showHotKey.Value();
 }
 
 void SetTrayIcon(bool on) {
   NOTIFYICONDATAA icon{};
   icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-  icon.hWnd = app.mainWindow;
+  icon.hWnd = process.mainWindow;
   icon.uID = kTrayIconId;
   icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   icon.uCallbackMessage = WM_TRAYNOTIFY;
-  icon.hIcon = LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_SCRIVEL));
+  icon.hIcon = LoadIconA(process.instance, MAKEINTRESOURCEA(IDI_SCRIVEL));
   lstrcpynA(icon.szTip, "Scrivel Pro", sizeof icon.szTip);
   Shell_NotifyIconA(on ? NIM_ADD : NIM_DELETE, &icon);
 }
 
 void SaveAllSettings() {
-  SaveSettings(app.settings, app.programDir, app.mainWindow);
+  SaveSettings(process.settings, process.programDir, process.mainWindow);
 }

@@ -3,8 +3,8 @@
 #include <commdlg.h>
 
 #include "capture/app/app_state.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/rules/number_field.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 void PlacePage(HWND page) {
   RECT area{};
@@ -15,7 +15,7 @@ void PlacePage(HWND page) {
 }
 
 void SetNewButtonCaption(const char* caption) {
-  SetDlgItemTextA(app.mainWindow, IDC_NEW, caption);
+  SetDlgItemTextA(process.mainWindow, IDC_NEW, caption);
 }
 
 INT_PTR RunPageStep(const PageSteps& steps, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,7 +5,7 @@
 
 #include "capture/app/app_state.h"
 #include "capture/app/page_fields.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ constexpr MarginField kFields[] = {
     {IDC_MARGIN_RIGHT, IDC_MARGIN_RIGHT_UNIT, &CaptureSettings::PrintMarginRight}};
 
 double UnitFactor() {
-  return app.settings.Units == 1 ? kCmPerInch : 1.0;
+  return process.settings.Units == 1 ? kCmPerInch : 1.0;
 }
 
 void OnInit(HWND dialog) {
-  const char* unit = app.settings.Units == 1 ? "inch" : "厘米";
+  const char* unit = process.settings.Units == 1 ? "inch" : "厘米";
   for (const MarginField& field : kFields) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", app.settings.*field.value / UnitFactor());
+    std::snprintf(text, sizeof text, "%.2f", process.settings.*field.value / UnitFactor());
     SetDlgItemTextA(dialog, field.id, text);
     SetDlgItemTextA(dialog, field.unitId, unit);
   }
@@ -53,7 +53,7 @@ bool OnOk(HWND dialog) {
   }
   app.pageInvalid = pageWasInvalid;
   for (size_t i = 0; i < std::size(kFields); ++i) {
-    app.settings.*kFields[i].value = static_cast<float>(values[i] * UnitFactor());
+    process.settings.*kFields[i].value = static_cast<float>(values[i] * UnitFactor());
   }
   return true;
 }
@@ -75,5 +75,6 @@ INT_PTR CALLBACK MarginsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 INT_PTR RunMarginsDialog(HWND owner) {
-  return DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_PRINT_MARGINS), owner, MarginsProc, 0);
+  return DialogBoxParamA(process.instance, MAKEINTRESOURCEA(IDD_PRINT_MARGINS), owner, MarginsProc,
+                         0);
 }

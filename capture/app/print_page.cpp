@@ -12,7 +12,7 @@
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
 #include "capture/app/print_margins.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/rules/print_layout.h"
 
 namespace {
@@ -27,12 +27,12 @@ constexpr int kPositionButtons[kPrintPositionCount] = {
     IDC_POSITION_5, IDC_POSITION_6, IDC_POSITION_7, IDC_POSITION_8};
 
 void EnableZoom(HWND page) {
-  EnableWindow(GetDlgItem(page, IDC_PRINT_ZOOM_VALUE), app.settings.PrintSize == kPrintZoom);
+  EnableWindow(GetDlgItem(page, IDC_PRINT_ZOOM_VALUE), process.settings.PrintSize == kPrintZoom);
 }
 
 void ShowZoom(HWND page) {
   char text[16];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(app.settings.PrintZoom));
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(process.settings.PrintZoom));
   SetDlgItemTextA(page, IDC_PRINT_ZOOM_VALUE, text);
 }
 
@@ -44,11 +44,11 @@ void OnZoomChanged(HWND page) {
   int zoom = 0;
   if (std::sscanf(text, "%d", &zoom) != 1) return;
   if (zoom < kPrintZoomMin || zoom > kPrintZoomMax) {
-    app.settings.PrintZoom = zoom < kPrintZoomMin ? kPrintZoomMin : kPrintZoomMax;
+    process.settings.PrintZoom = zoom < kPrintZoomMin ? kPrintZoomMin : kPrintZoomMax;
     ShowZoom(page);
     return;
   }
-  app.settings.PrintZoom = zoom;
+  process.settings.PrintZoom = zoom;
 }
 
 // The list's selection becomes the chosen printer, remembered by name.
@@ -60,10 +60,10 @@ void OnPrinterChosen(HWND page) {
   char name[kPrinterTextBytes] = {};
   if (SendMessageA(list, LB_GETTEXTLEN, item, 0) >= kPrinterTextBytes) return;
   SendMessageA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(name));
-  lstrcpynA(app.settings.PrintPrinterName, name, sizeof app.settings.PrintPrinterName);
-  app.settings.printerIndex = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, item, 0));
-  if (app.settings.printerIndex != -1) {
-    SetDlgItemTextA(page, IDC_PRINTER_PORT, PrinterPort(app.settings.printerIndex));
+  lstrcpynA(process.settings.PrintPrinterName, name, sizeof process.settings.PrintPrinterName);
+  process.settings.printerIndex = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, item, 0));
+  if (process.settings.printerIndex != -1) {
+    SetDlgItemTextA(page, IDC_PRINTER_PORT, PrinterPort(process.settings.printerIndex));
   }
 }
 
@@ -86,24 +86,24 @@ void OnInit(HWND page) {
 void OnLoad(HWND page) {
   SetNewButtonCaption("打印(&P)");
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(kSizeButtons)); ++i) {
-    CheckControl(page, kSizeButtons[i], app.settings.PrintSize == i);
+    CheckControl(page, kSizeButtons[i], process.settings.PrintSize == i);
   }
   ShowZoom(page);
   EnableZoom(page);
-  CheckControl(page, IDC_PRINT_NO_CLIP, app.settings.PrintNoClip == 1);
+  CheckControl(page, IDC_PRINT_NO_CLIP, process.settings.PrintNoClip == 1);
   for (int32_t i = 0; i < kPrintPositionCount; ++i) {
-    CheckControl(page, kPositionButtons[i], app.settings.PrintPosition == i);
+    CheckControl(page, kPositionButtons[i], process.settings.PrintPosition == i);
   }
-  CheckControl(page, IDC_PORTRAIT, app.settings.PrintLandscape == 0);
-  CheckControl(page, IDC_LANDSCAPE, app.settings.PrintLandscape == 1);
+  CheckControl(page, IDC_PORTRAIT, process.settings.PrintLandscape == 0);
+  CheckControl(page, IDC_LANDSCAPE, process.settings.PrintLandscape == 1);
 }
 
 void OnCommit(HWND page) {
   app.pageInvalid = false;
-  app.settings.PrintNoClip = ControlChecked(page, IDC_PRINT_NO_CLIP);
-  app.settings.PrintPosition = 0;
+  process.settings.PrintNoClip = ControlChecked(page, IDC_PRINT_NO_CLIP);
+  process.settings.PrintPosition = 0;
   for (int32_t i = 0; i < kPrintPositionCount; ++i) {
-    if (ControlChecked(page, kPositionButtons[i])) app.settings.PrintPosition = i;
+    if (ControlChecked(page, kPositionButtons[i])) process.settings.PrintPosition = i;
   }
 }
 
@@ -119,12 +119,12 @@ void OnCommand(HWND page, int id, int code) {
   if (code != BN_CLICKED) return;
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(kSizeButtons)); ++i) {
     if (id == kSizeButtons[i] && ControlChecked(page, id)) {
-      app.settings.PrintSize = i;
+      process.settings.PrintSize = i;
       EnableZoom(page);
     }
   }
   if (id == IDC_PORTRAIT || id == IDC_LANDSCAPE) {
-    app.settings.PrintLandscape = ControlChecked(page, IDC_LANDSCAPE);
+    process.settings.PrintLandscape = ControlChecked(page, IDC_LANDSCAPE);
   } else if (id == IDC_PRINTER_PROPERTIES) {
     OnProperties(page);
   } else if (id == IDC_PRINT_MARGINS) {

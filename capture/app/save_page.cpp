@@ -10,7 +10,7 @@
 #include "capture/app/app_state.h"
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 #include "capture/rules/number_field.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int32_t kQualityMax = 100;
 constexpr int kQualityTick = 10;
 
 void ShowQuality(HWND page) {
-  SendDlgItemMessageA(page, IDC_QUALITY_SLIDER, TBM_SETPOS, TRUE, app.settings.JPGQuality);
+  SendDlgItemMessageA(page, IDC_QUALITY_SLIDER, TBM_SETPOS, TRUE, process.settings.JPGQuality);
 }
 
 void OnInit(HWND page) {
@@ -33,33 +33,33 @@ void OnInit(HWND page) {
 
 void OnLoad(HWND page) {
   SetNewButtonCaption("保存(&S)");
-  SetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath);
+  SetDlgItemTextA(page, IDC_SAVE_PATH, process.settings.SavePath);
   ShowQuality(page);
-  SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(app.settings.JPGQuality), FALSE);
-  CheckControl(page, IDC_GROUP4, app.settings.TIFCompression == 1);
+  SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(process.settings.JPGQuality), FALSE);
+  CheckControl(page, IDC_GROUP4, process.settings.TIFCompression == 1);
 }
 
 void OnCommit(HWND page) {
   app.pageInvalid = false;
-  GetDlgItemTextA(page, IDC_SAVE_PATH, app.settings.SavePath, sizeof app.settings.SavePath);
+  GetDlgItemTextA(page, IDC_SAVE_PATH, process.settings.SavePath, sizeof process.settings.SavePath);
   // A quality outside 1..100 is reported and never stored: the value typing left stands.
   bool valid = false;
   int32_t quality = ReadIntegerControl(page, IDC_QUALITY, kQualityMin, kQualityMax, true, &valid);
-  if (valid) app.settings.JPGQuality = quality;
-  app.settings.TIFCompression = ControlChecked(page, IDC_GROUP4);
+  if (valid) process.settings.JPGQuality = quality;
+  process.settings.TIFCompression = ControlChecked(page, IDC_GROUP4);
 }
 
 // While the user types, a text that is no quality stands for the default one, silently.
 void OnQualityTyped(HWND page) {
   char text[kIntegerFieldChars + 1] = {};
   GetDlgItemTextA(page, IDC_QUALITY, text, sizeof text);
-  app.settings.JPGQuality = QualityWhileTyping(text);
+  process.settings.JPGQuality = QualityWhileTyping(text);
   ShowQuality(page);
 }
 
 void OnSliderMoved(HWND page) {
   LRESULT position = SendDlgItemMessageA(page, IDC_QUALITY_SLIDER, TBM_GETPOS, 0, 0);
-  app.settings.JPGQuality = static_cast<int32_t>(position);
+  process.settings.JPGQuality = static_cast<int32_t>(position);
   SetDlgItemInt(page, IDC_QUALITY, static_cast<UINT>(position), FALSE);
 }
 
@@ -67,7 +67,7 @@ void OnCommand(HWND page, int id, int code) {
   if (id == IDC_QUALITY && code == EN_CHANGE) OnQualityTyped(page);
   if (id == IDC_BROWSE_SAVE_PATH && code == BN_CLICKED) {
     BrowseIntoField(page, IDC_SAVE_PATH, kSaveFilters, OFN_EXPLORER | OFN_HIDEREADONLY,
-                    app.settings.SavePath, sizeof app.settings.SavePath);
+                    process.settings.SavePath, sizeof process.settings.SavePath);
   }
 }
 

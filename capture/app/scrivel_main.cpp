@@ -13,8 +13,8 @@
 #include "capture/actions/send_targets.h"
 #include "capture/app/app_state.h"
 #include "capture/app/main_window.h"
-#include "capture/app/resource.h"
-#include "capture/app/show_message.h"
+#include "capture/base/resource.h"
+#include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
 #include "imaging/colour_tables.h"
 #include "imaging/save_picture.h"
@@ -32,10 +32,10 @@ void SetProgramPaths() {
   if (char* slash = std::strrchr(path, '\\')) slash[1] = '\0';
   size_t used = std::strlen(path);
   if (used > 0 && path[used - 1] != '\\' && used + 1 < sizeof path) std::strcat(path, "\\");
-  lstrcpynA(app.programDir, path, sizeof app.programDir);
-  lstrcpyA(app.helpPath, app.programDir);
+  lstrcpynA(process.programDir, path, sizeof process.programDir);
+  lstrcpyA(app.helpPath, process.programDir);
   lstrcatA(app.helpPath, "Scrivel.hlp");
-  lstrcpyA(app.iniPath, app.programDir);
+  lstrcpyA(app.iniPath, process.programDir);
   lstrcatA(app.iniPath, "Scrivel.ini");
 }
 
@@ -43,11 +43,11 @@ void CreateFonts() {
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  app.messageFont = CreateFontIndirectA(&metrics.lfMessageFont);
+  process.messageFont = CreateFontIndirectA(&metrics.lfMessageFont);
   LOGFONTA bold = metrics.lfMessageFont;
   bold.lfWeight = FW_BOLD;
-  app.boldMessageFont = CreateFontIndirectA(&bold);
-  app.menuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+  process.boldMessageFont = CreateFontIndirectA(&bold);
+  process.menuFont = CreateFontIndirectA(&metrics.lfMenuFont);
 }
 
 // A running copy is trusted only through the marker in its window.
@@ -60,35 +60,35 @@ void ReportSaveMessage(const char* text) {
 }
 
 void Shutdown() {
-  app.mainWindow = nullptr;
+  process.mainWindow = nullptr;
   SaveAllSettings();
   app.captureHotKey.Detach();
   app.showHotKey.Detach();
   ReleasePrinters();
   ReleaseSendTargets();
-  DeleteObject(app.messageFont);
-  DeleteObject(app.boldMessageFont);
-  DeleteObject(app.menuFont);
+  DeleteObject(process.messageFont);
+  DeleteObject(process.boldMessageFont);
+  DeleteObject(process.menuFont);
   if (app.trayMenuResource) DestroyMenu(app.trayMenuResource);
-  std::free(app.sharedPalette);
-  app.sharedPalette = nullptr;
+  std::free(process.sharedPalette);
+  process.sharedPalette = nullptr;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  app.instance = instance;
+  process.instance = instance;
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);
-  app.sharedPalette = static_cast<LOGPALETTE*>(
+  process.sharedPalette = static_cast<LOGPALETTE*>(
       std::calloc(1, sizeof(LOGPALETTE) + (kPaletteEntries - 1) * sizeof(PALETTEENTRY)));
-  if (!app.sharedPalette) return 0;
-  app.sharedPalette->palVersion = 0x300;
-  app.sharedPalette->palNumEntries = kPaletteEntries;
+  if (!process.sharedPalette) return 0;
+  process.sharedPalette->palVersion = 0x300;
+  process.sharedPalette->palNumEntries = kPaletteEntries;
   nearestTable16();
   nearestTable256();
-  app.wheelMessage = RegisterWindowMessageA("MSWHEEL_ROLLMSG");
+  process.wheelMessage = RegisterWindowMessageA("MSWHEEL_ROLLMSG");
   SetProgramPaths();
   CreateFonts();
   SetSaveMessageHook(ReportSaveMessage);
@@ -98,7 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   SetMenuDefaultItem(app.trayMenu, 1, TRUE);
 
   HWND running = nullptr;
-  LoadSettings(&app.settings, app.iniPath, &running);
+  LoadSettings(&process.settings, app.iniPath, &running);
   if (IsRunningInstance(running)) {
     ShowWindow(running, SW_SHOWNORMAL);
     SetForegroundWindow(running);
@@ -123,7 +123,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (app.mainWindow && IsDialogMessageA(app.mainWindow, &message)) continue;
+    if (process.mainWindow && IsDialogMessageA(process.mainWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -9,7 +9,7 @@
 #include "capture/app/app_state.h"
 #include "capture/app/page_fields.h"
 #include "capture/app/pages.h"
-#include "capture/app/resource.h"
+#include "capture/base/resource.h"
 
 namespace {
 
@@ -19,11 +19,12 @@ constexpr char kProgramFilters[] =
 
 void OnInit(HWND page) {
   PlacePage(page);
-  if (!app.settings.SendTarget[0]) {
-    lstrcpynA(app.settings.SendTarget, kAskForTarget, sizeof app.settings.SendTarget);
+  if (!process.settings.SendTarget[0]) {
+    lstrcpynA(process.settings.SendTarget, kAskForTarget, sizeof process.settings.SendTarget);
   }
-  if (!app.settings.SendFilename[0]) {
-    lstrcpynA(app.settings.SendFilename, kDefaultSendFilename, sizeof app.settings.SendFilename);
+  if (!process.settings.SendFilename[0]) {
+    lstrcpynA(process.settings.SendFilename, kDefaultSendFilename,
+              sizeof process.settings.SendFilename);
   }
   HWND list = GetDlgItem(page, IDC_SEND_TARGET);
   SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAskForTarget));
@@ -40,26 +41,27 @@ void OnLoad(HWND page) {
   SetNewButtonCaption("发送到(&T)");
   HWND list = GetDlgItem(page, IDC_SEND_TARGET);
   LRESULT item = SendMessageA(list, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                              reinterpret_cast<LPARAM>(app.settings.SendTarget));
+                              reinterpret_cast<LPARAM>(process.settings.SendTarget));
   SendMessageA(list, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1) : item, 0);
-  SetDlgItemTextA(page, IDC_SEND_FILENAME, app.settings.SendFilename);
-  SetDlgItemTextA(page, IDC_EDIT_PROGRAM, app.settings.EditProgram);
+  SetDlgItemTextA(page, IDC_SEND_FILENAME, process.settings.SendFilename);
+  SetDlgItemTextA(page, IDC_EDIT_PROGRAM, process.settings.EditProgram);
 }
 
 void OnCommit(HWND page) {
   app.pageInvalid = false;
-  GetDlgItemTextA(page, IDC_SEND_TARGET, app.settings.SendTarget, sizeof app.settings.SendTarget);
-  GetDlgItemTextA(page, IDC_SEND_FILENAME, app.settings.SendFilename,
-                  sizeof app.settings.SendFilename);
-  GetDlgItemTextA(page, IDC_EDIT_PROGRAM, app.settings.EditProgram,
-                  sizeof app.settings.EditProgram);
+  GetDlgItemTextA(page, IDC_SEND_TARGET, process.settings.SendTarget,
+                  sizeof process.settings.SendTarget);
+  GetDlgItemTextA(page, IDC_SEND_FILENAME, process.settings.SendFilename,
+                  sizeof process.settings.SendFilename);
+  GetDlgItemTextA(page, IDC_EDIT_PROGRAM, process.settings.EditProgram,
+                  sizeof process.settings.EditProgram);
 }
 
 void OnCommand(HWND page, int id, int code) {
   if (id == IDC_BROWSE_EDIT_PROGRAM && code == BN_CLICKED) {
     BrowseIntoField(page, IDC_EDIT_PROGRAM, kProgramFilters,
-                    OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, app.settings.EditProgram,
-                    sizeof app.settings.EditProgram);
+                    OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    process.settings.EditProgram, sizeof process.settings.EditProgram);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "lister/base/temp_file.h"
 #include "lister/cli/command_line.h"
 #include "lister/cli/console.h"
 #include "lister/cli/console_services.h"
@@ -17,7 +18,6 @@
 #include "lister/report/delivery.h"
 #include "lister/report/gbk_text.h"
 #include "lister/report/json_report.h"
-#include "lister/report/temp_file.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/folder_reader.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "lister/base/temp_file.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/ftp/parallel_walk.h"
 #include "lister/ftp/root_name.h"
-#include "lister/report/temp_file.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "lister/base/temp_file.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/ftp/text_join.h"
 #include "lister/net/socket_thread.h"
-#include "lister/report/temp_file.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
 

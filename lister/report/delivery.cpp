@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lister/report/temp_file.h"
+#include "lister/base/temp_file.h"
 #include "lister/tree/dir_tree.h"
 
 namespace {

@@ -12,7 +12,7 @@ from scrivel_bench import (  # noqa: E402
 import glyphs  # noqa: E402
 from PIL import Image  # noqa: E402
 
-ID = bench.resource_ids("capture/app/resource.h")
+ID = bench.resource_ids("capture/base/resource.h")
 TCM_GETCURSEL = 0x130B
 TBM_GETPOS = 0x400
 EM_GETSEL = 0xB0

@@ -12,7 +12,7 @@ import bench  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
-IDS = bench.resource_ids("capture/app/resource.h")
+IDS = bench.resource_ids("capture/base/resource.h")
 OVERLAY_CLASS = "ScrivelProCaptureWnd"
 WM_COMMAND = 0x111
 WM_HOTKEY = 0x312

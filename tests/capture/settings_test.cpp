@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/app/settings.h"
+#include "capture/base/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "lister/base/temp_file.h"
 #include "lister/report/report_file.h"
-#include "lister/report/temp_file.h"
 
 inline std::string ReportBytes(const std::function<void(ReportFile&)>& write) {
   TempFile temp;

@@ -10,7 +10,7 @@ import glyphs  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
 TREEVOX_IDS = bench.resource_ids("lister/app/resource.h")
-SCRIVEL_IDS = bench.resource_ids("capture/app/resource.h")
+SCRIVEL_IDS = bench.resource_ids("capture/base/resource.h")
 
 
 fail = bench.fail

@@ -1,9 +1,9 @@
-#include "capture/app/show_message.h"
+#include "capture/base/show_message.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "capture/app/app_state.h"
+#include "capture/base/process_state.h"
 
 namespace {
 
@@ -14,15 +14,15 @@ constexpr int kMessageBytes = 1024;
 
 int ShowMessage(UINT id, UINT flags, ...) {
   char format[kMessageBytes] = {};
-  LoadStringA(app.instance, id, format, sizeof format);
+  LoadStringA(process.instance, id, format, sizeof format);
   char text[kMessageBytes];
   va_list args;
   va_start(args, flags);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  return MessageBoxA(app.mainWindow, text, kCaption, flags);
+  return MessageBoxA(process.mainWindow, text, kCaption, flags);
 }
 
 int ShowMessageText(const char* text, UINT flags) {
-  return MessageBoxA(app.mainWindow, text, kCaption, flags);
+  return MessageBoxA(process.mainWindow, text, kCaption, flags);
 }

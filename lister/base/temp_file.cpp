@@ -1,4 +1,4 @@
-#include "lister/report/temp_file.h"
+#include "lister/base/temp_file.h"
 
 TempFile::~TempFile() {
   Close();

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "lister/report/temp_file.h"
+#include "lister/base/temp_file.h"
 
 bool TempFile::Create() {
   char folder[MAX_PATH + 1];

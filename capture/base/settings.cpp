@@ -1,4 +1,4 @@
-#include "capture/app/settings.h"
+#include "capture/base/settings.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "lister/report/temp_file.h"
+#include "lister/base/temp_file.h"
 
 bool TempFile::Create() {
   const char* folder = getenv("TMPDIR");

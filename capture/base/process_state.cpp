@@ -1,0 +1,3 @@
+#include "capture/base/process_state.h"
+
+ProcessState process;
