@@ -74,6 +74,7 @@ void DirTree::Clear() {
   prefixLength_ = 0;
   folderCount_ = 0;
   fileCount_ = 0;
+  refusedHeaders_ = 0;
 }
 
 bool DirTree::Init(std::string_view rootName, std::size_t prefixLength) {
@@ -177,11 +178,11 @@ DirNode* DirTree::FindChild(DirNode* parent, std::string_view name) {
   return nullptr;
 }
 
-DirNode* DirTree::FindOrCreatePath(std::string_view path) {
+DirNode* DirTree::FindOrCreatePath(std::string_view path, bool backslashSeparates) {
   DirNode* node = root_;
   std::size_t at = 0;
   while (node && at < path.size()) {
-    std::size_t end = path.find_first_of("/\\", at);
+    std::size_t end = path.find_first_of(backslashSeparates ? "/\\" : "/", at);
     if (end == std::string_view::npos) end = path.size();
     std::string_view part = path.substr(at, end - at);
     at = end + 1;

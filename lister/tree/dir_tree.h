@@ -39,13 +39,20 @@ class DirTree {
   // Gives node its date text and link target (either may be empty: left unknown); false
   // when memory runs out.
   bool SetDetails(DirNode* node, std::string_view date, std::string_view linkTarget);
-  // The node below the root named by path (parts separated by "/" or "\", empty parts
-  // skipped; names matched exactly, case included), folders created where missing. A path
-  // without parts gives the root; a tree without a root gives null.
-  DirNode* FindOrCreatePath(std::string_view path);
+  // The node below the root named by path (parts separated by "/", and by "\" unless
+  // backslashSeparates is false; empty parts skipped; names matched exactly, case included),
+  // folders created where missing. A path without parts gives the root; a tree without a
+  // root gives null.
+  DirNode* FindOrCreatePath(std::string_view path, bool backslashSeparates = true);
   // Takes one listing line without its line break (Unix-style or DOS-style entry, "total"
   // line, blank line or "path:" header); lines it cannot use are ignored.
   void ParseLine(std::string_view line);
+  // The longest header path (after its leading "/") that ParseLine accepts: the longest
+  // folder path that a folder-by-folder walk can put into its LIST command.
+  static constexpr std::size_t kMaxHeaderPath = 2036;
+  // Headers refused since Init for a path longer than kMaxHeaderPath; their entries are
+  // missing from the tree.
+  std::uint64_t RefusedHeaders() const { return refusedHeaders_; }
   // Fills total of node and of every folder below it with the sum of the file sizes below.
   void ComputeTotals(DirNode* node);
   // Builds the tree of a local folder: the root is "file://" followed by folderPath. Entry
@@ -63,6 +70,7 @@ class DirTree {
 
   DirNode* NewNode(std::string_view name, bool isFolder, std::uint64_t size);
   DirNode* FindChild(DirNode* parent, std::string_view name);
+  bool LooksLikeEntry(std::string_view line) const;
   void ScanFolder(std::string& path, RunServices* services);
 
   DirNode* current_ = nullptr;
@@ -74,4 +82,5 @@ class DirTree {
   bool headerExpected_ = true;
   std::uint64_t folderCount_ = 0;
   std::uint64_t fileCount_ = 0;
+  std::uint64_t refusedHeaders_ = 0;
 };
