@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lister/report/name_escapes.h"
 #include "lister/report/temp_file.h"
 #include "lister/tree/dir_tree.h"
 
@@ -82,9 +83,9 @@ void WithCredentials(DirTree& tree, std::string_view user, std::string_view pass
   std::string_view plain = root->Name();
   std::size_t scheme = plain.find("//");
   std::string name = "ftp://";
-  name += user;
+  AppendUrlCredential(name, user);
   name += ':';
-  name += password;
+  AppendUrlCredential(name, password);
   name += '@';
   name += scheme == std::string_view::npos ? plain : plain.substr(scheme + 2);
   root->name = name.c_str();

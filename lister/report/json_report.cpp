@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lister/report/gbk_text.h"
 #include "lister/tree/dir_tree.h"
@@ -39,6 +40,25 @@ class JsonWriter {
  public:
   JsonWriter(ReportFile& out, RunServices* services) : out_(out), services_(services) {}
 
+  // Walks the tree depth first with a stack of its own, so that no depth of the tree can
+  // exhaust the program's stack.
+  void Tree(const DirNode& root) {
+    Node(root, true);
+    while (!pending_.empty()) {
+      const DirNode* child = pending_.back();
+      if (!child) {
+        out_.Write("]}");
+        pending_.pop_back();
+        continue;
+      }
+      pending_.back() = child->nextSibling;
+      out_.Write(child == firstOfFolder_ ? "\n" : ",\n");
+      Node(*child, false);
+    }
+  }
+
+ private:
+  // Writes a file whole, or a folder's fields and the opening of its children, stacked.
   void Node(const DirNode& node, bool isRoot) {
     if (services_) services_->PumpMessages();
     line_.clear();
@@ -76,14 +96,11 @@ class JsonWriter {
     AppendNumber(node.total, &line_);
     line_ += ",\"children\":[";
     out_.Write(line_);
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      out_.Write("\n");
-      Node(*child, false);
-      if (child->nextSibling) out_.Write(",");
-    }
-    out_.Write("]}");
+    firstOfFolder_ = node.firstChild;
+    pending_.push_back(node.firstChild);
   }
 
+ public:
   void Totals(double bytes) {
     line_ = "\n\"totals\":{\"folders\":";
     line_ += std::to_string(folders_);
@@ -101,6 +118,10 @@ class JsonWriter {
   std::string line_;
   std::uint64_t folders_ = 0;
   std::uint64_t files_ = 0;
+  // Per open folder, the next child to write (null: the folder is to be closed).
+  std::vector<const DirNode*> pending_;
+  // The first child of the folder opened last: it takes no comma before it.
+  const DirNode* firstOfFolder_ = nullptr;
 };
 
 }  // namespace
@@ -109,7 +130,7 @@ void WriteJson(const DirTree& tree, ReportFile& out, RunServices* services) {
   JsonWriter writer(out, services);
   out.Write("{\"root\":");
   if (tree.Root()) {
-    writer.Node(*tree.Root(), true);
+    writer.Tree(*tree.Root());
   } else {
     out.Write("null");
   }

@@ -200,10 +200,30 @@ DirNode* DirTree::FindOrCreatePath(std::string_view path, bool backslashSeparate
 
 void DirTree::ComputeTotals(DirNode* node) {
   if (!node) return;
-  for (DirNode* child = node->firstChild; child; child = child->nextSibling) {
-    if (child->isFolder) ComputeTotals(child);
-  }
-  for (DirNode* child = node->firstChild; child; child = child->nextSibling) {
-    node->total += child->isFolder ? child->total : static_cast<double>(child->size);
+  // Post-order with a stack of its own: a folder is summed once all its sub-folders are, and
+  // no depth of the tree can exhaust the program's stack.
+  struct Level {
+    DirNode* folder;
+    DirNode* next;
+  };
+  std::vector<Level> stack;
+  try {
+    stack.push_back({node, node->firstChild});
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      DirNode* child = level.next;
+      if (child) {
+        level.next = child->nextSibling;
+        if (child->isFolder) stack.push_back({child, child->firstChild});
+        continue;
+      }
+      DirNode* folder = level.folder;
+      stack.pop_back();
+      for (child = folder->firstChild; child; child = child->nextSibling) {
+        folder->total += child->isFolder ? child->total : static_cast<double>(child->size);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The totals of the folders not reached stay 0.
   }
 }
