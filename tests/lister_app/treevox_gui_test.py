@@ -294,7 +294,7 @@ def remote_runs():
         same_text(app.view(), oracle_report(entries, base, "--list"), "list")
         app.set_check(CREDENTIALS, True)
         app.report(URL)
-        credentials = f"ftp://anonymous:treevox@example.com@127.0.0.1:{server.port}/pub"
+        credentials = f"ftp://anonymous:treevox%40example.com@127.0.0.1:{server.port}/pub"
         same_text(app.view(), oracle_report(entries, credentials, "--urls"), "URLs with credentials")
         app.set_check(CREDENTIALS, False)
         app.set_check(LIST_FILES, False)
