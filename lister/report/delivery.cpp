@@ -88,6 +88,11 @@ void WithCredentials(DirTree& tree, std::string_view user, std::string_view pass
   AppendUrlCredential(name, password);
   name += '@';
   name += scheme == std::string_view::npos ? plain : plain.substr(scheme + 2);
+  // A node's name length has 24 bits; no real address comes near.
+  if (name.size() >= (1u << 24)) {
+    action();
+    return;
+  }
   root->name = name.c_str();
   root->nameLength = static_cast<std::uint32_t>(name.size());
   action();

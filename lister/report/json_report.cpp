@@ -38,7 +38,8 @@ void AppendNumber(double value, std::string* out) {
 
 class JsonWriter {
  public:
-  JsonWriter(ReportFile& out, RunServices* services) : out_(out), services_(services) {}
+  JsonWriter(const DirTree& tree, ReportFile& out, RunServices* services)
+      : tree_(tree), out_(out), services_(services) {}
 
   // Walks the tree depth first with a stack of its own, so that no depth of the tree can
   // exhaust the program's stack.
@@ -64,9 +65,11 @@ class JsonWriter {
     line_.clear();
     std::string_view name = node.Name();
     const char* nameEnd = node.name + name.size();
-    if (node.linkTarget && node.linkTarget >= node.name + 4 && node.linkTarget <= nameEnd &&
-        std::memcmp(node.linkTarget - 4, " -> ", 4) == 0) {
-      name = std::string_view(node.name, static_cast<std::size_t>(node.linkTarget - 4 - node.name));
+    const char* linkTarget = tree_.LinkTarget(node);
+    const char* date = tree_.Date(node);
+    if (linkTarget && linkTarget >= node.name + 4 && linkTarget <= nameEnd &&
+        std::memcmp(linkTarget - 4, " -> ", 4) == 0) {
+      name = std::string_view(node.name, static_cast<std::size_t>(linkTarget - 4 - node.name));
     }
     line_ += "{\"name\":";
     AppendString(name, &line_);
@@ -74,14 +77,14 @@ class JsonWriter {
     line_ += ",\"size\":";
     line_ += std::to_string(node.size);
     line_ += ",\"date\":";
-    if (node.date) {
-      AppendString(node.date, &line_);
+    if (date) {
+      AppendString(date, &line_);
     } else {
       line_ += "null";
     }
     line_ += ",\"link\":";
-    if (node.linkTarget) {
-      AppendString(node.linkTarget, &line_);
+    if (linkTarget) {
+      AppendString(linkTarget, &line_);
     } else {
       line_ += "null";
     }
@@ -93,7 +96,7 @@ class JsonWriter {
     }
     if (!isRoot) ++folders_;
     line_ += ",\"total\":";
-    AppendNumber(node.total, &line_);
+    AppendNumber(tree_.Total(node), &line_);
     line_ += ",\"children\":[";
     out_.Write(line_);
     firstOfFolder_ = node.firstChild;
@@ -113,6 +116,7 @@ class JsonWriter {
   }
 
  private:
+  const DirTree& tree_;
   ReportFile& out_;
   RunServices* services_;
   std::string line_;
@@ -127,7 +131,7 @@ class JsonWriter {
 }  // namespace
 
 void WriteJson(const DirTree& tree, ReportFile& out, RunServices* services) {
-  JsonWriter writer(out, services);
+  JsonWriter writer(tree, out, services);
   out.Write("{\"root\":");
   if (tree.Root()) {
     writer.Tree(*tree.Root());
@@ -135,5 +139,5 @@ void WriteJson(const DirTree& tree, ReportFile& out, RunServices* services) {
     out.Write("null");
   }
   out.Write(",");
-  writer.Totals(tree.Root() ? tree.Root()->total : 0);
+  writer.Totals(tree.Root() ? tree.Total(*tree.Root()) : 0);
 }

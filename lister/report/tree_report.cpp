@@ -32,8 +32,10 @@ constexpr std::size_t kConnectorWidth = 2;
 
 class TreeWriter {
  public:
-  TreeWriter(const TreeReportOptions& options, ReportFile& out, RunServices* services)
-      : options_(options),
+  TreeWriter(const DirTree& tree, const TreeReportOptions& options, ReportFile& out,
+             RunServices* services)
+      : tree_(tree),
+        options_(options),
         connectors_(options.useChineseCharacters ? kChinese : kAscii),
         out_(out),
         services_(services) {}
@@ -83,7 +85,7 @@ class TreeWriter {
       prefix_ += lastFolder ? connectors_.blank : connectors_.vertical;
       prefix_ += connectors_.blank;
     }
-    if (options_.extended) line_ += FolderSummary(node);
+    if (options_.extended) line_ += FolderSummary(node, tree_.Total(node));
     line_ += "\r\n";
     out_.Write(line_);
 
@@ -115,6 +117,7 @@ class TreeWriter {
     if (services_) services_->PumpMessages();
   }
 
+  const DirTree& tree_;
   const TreeReportOptions& options_;
   const Connectors& connectors_;
   ReportFile& out_;
@@ -130,5 +133,5 @@ class TreeWriter {
 void WriteTree(const DirTree& tree, const TreeReportOptions& options, ReportFile& out,
                RunServices* services) {
   if (!tree.Root()) return;
-  TreeWriter(options, out, services).Write(*tree.Root());
+  TreeWriter(tree, options, out, services).Write(*tree.Root());
 }

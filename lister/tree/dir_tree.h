@@ -5,7 +5,9 @@
 // names the entry added later comes later.
 //
 // Nodes live in blocks owned by the tree and are released all at once by Clear, so a long
-// sibling chain never costs a deep recursion.
+// sibling chain never costs a deep recursion. What only some nodes have is kept in the tree's
+// own tables: a folder's total and the bookkeeping of its children in a folder record, date
+// texts once each however many entries share them, link targets of a local scan apart.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +55,25 @@ class DirTree {
   // Headers refused since Init for a path longer than kMaxHeaderPath; their entries are
   // missing from the tree.
   std::uint64_t RefusedHeaders() const { return refusedHeaders_; }
-  // Fills total of node and of every folder below it with the sum of the file sizes below.
+  // Fills the total of node and of every folder below it with the sum of the file sizes
+  // below (added to what they hold).
   void ComputeTotals(DirNode* node);
+  // A folder's total after ComputeTotals; 0 for a file and before.
+  double Total(const DirNode& node) const;
+  // The date and time as the listing line wrote them ("Jan 01  2004", "01-15-04  10:30AM")
+  // or, after a local scan, the last change as "2004-01-15 10:30" in local time; null when
+  // unknown.
+  const char* Date(const DirNode& node) const;
+  // Where a link points, or null. For a link from a listing it points into the node's name,
+  // after its " -> ".
+  const char* LinkTarget(const DirNode& node) const;
+
+  // Caps the memory the tree's nodes, names and tables may take (bytes; the default is no
+  // cap but the system's). Once the cap or the system refuses, AddChild gives null until the
+  // next Init / ScanLocal.
+  void SetMemoryLimit(std::size_t bytes);
+  // True once an entry was lost since Init / ScanLocal because memory ran out.
+  bool MemoryExhausted() const { return memoryExhausted_; }
   // Builds the tree of a local folder: the root is "file://" followed by folderPath. Entry
   // names are shown through services->ShowName, and the scan stops early once
   // services->IsCancelled() (services may be null). Returns false only when the root cannot
@@ -68,7 +87,13 @@ class DirTree {
  private:
   struct Storage;
 
+  struct FolderRecord;
+
   DirNode* NewNode(std::string_view name, bool isFolder, std::uint64_t size);
+  // The record of a folder, made when it has none (a file becomes a folder); null when memory
+  // runs out.
+  FolderRecord* RecordOf(DirNode* folder);
+  DirNode* Exhausted();
   DirNode* FindChild(DirNode* parent, std::string_view name);
   bool LooksLikeEntry(std::string_view line) const;
   void ScanFolder(std::string& path, RunServices* services);
@@ -83,4 +108,6 @@ class DirTree {
   std::uint64_t folderCount_ = 0;
   std::uint64_t fileCount_ = 0;
   std::uint64_t refusedHeaders_ = 0;
+  std::size_t memoryLimit_ = SIZE_MAX;
+  bool memoryExhausted_ = false;
 };

@@ -186,8 +186,5 @@ void DirTree::ParseLine(std::string_view line) {
   const char* dateStart = fields[firstDate].data();
   const char* dateEnd = fields[lastDate].data() + fields[lastDate].size();
   SetDetails(node, std::string_view(dateStart, static_cast<std::size_t>(dateEnd - dateStart)), {});
-  if (line[0] == 'l') {
-    const char* arrow = std::strstr(node->name, " -> ");
-    if (arrow) node->linkTarget = arrow + 4;
-  }
+  if (line[0] == 'l' && std::strstr(node->name, " -> ")) node->linkInName = true;
 }

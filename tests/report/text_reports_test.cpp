@@ -289,7 +289,7 @@ TEST(DeepTree, EveryReportAndTheTotalsWalkItWithoutRecursion) {
     urls = ReportBytes([&](ReportFile& out) { WriteUrls(tree, true, out, nullptr); });
     json = ReportBytes([&](ReportFile& out) { WriteJson(tree, out, nullptr); });
   });
-  EXPECT_EQ(tree.Root()->total, 3.0);
+  EXPECT_EQ(tree.Total(*tree.Root()), 3.0);
   std::size_t lines = 0;
   for (char c : report) lines += c == '\n';
   EXPECT_EQ(lines, kDepth + 2);
