@@ -22,8 +22,8 @@ constexpr std::uint32_t kIndexThreshold = 16;
 // The longest name a node holds (its length has 24 bits); listing lines are far shorter.
 constexpr std::size_t kMaxNameLength = (1u << 24) - 1;
 
-// The node's own size is what every entry pays: keep it at four pointers and 8 bytes.
-static_assert(sizeof(DirNode) <= 3 * sizeof(void*) + 16);
+// The node's own size is what every entry pays: 40 bytes, 32 in the 32-bit program.
+static_assert(sizeof(DirNode) <= (sizeof(void*) == 8 ? 40 : 32));
 
 }  // namespace
 
