@@ -14,6 +14,12 @@ constexpr FileHandle kNoFile = -1;
 
 // Opens for writing without sharing, creating the file or truncating an existing one.
 FileHandle fileCreate(const char* name);
+// Creates a new temporary file for writing in tempFolder(), exclusively and never through a
+// link planted under its name: on POSIX under a unique name made from baseName
+// ("Scrivel.tmp" gives "Scrivel-XXXXXX.tmp", mkstemps); on Windows as baseName itself in the
+// user's own temporary folder, an old file of that name deleted and the file created anew
+// (CREATE_NEW). *path receives the file's path, or on failure the name tried.
+FileHandle fileCreateTemp(const char* baseName, std::string* path);
 // Opens an existing file for reading, others may read too.
 FileHandle fileOpenRead(const char* name);
 // Bytes transferred; fewer than `size` means the write or read failed or the file ended.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "imaging/file_io.h"
 
@@ -13,6 +14,22 @@ FileHandle fileCreate(const char* name) {
     fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? kNoFile : fd;
+}
+
+FileHandle fileCreateTemp(const char* baseName, std::string* path) {
+  const std::string base(baseName);
+  const size_t dot = base.rfind('.');
+  const std::string suffix = dot == std::string::npos ? "" : base.substr(dot);
+  *path = tempFolder() + base.substr(0, dot) + "-XXXXXX" + suffix;
+  // mkstemps opens with O_CREAT | O_EXCL, which never follows a link.
+  const std::string pattern = *path;
+  const int fd = ::mkstemps(path->data(), static_cast<int>(suffix.size()));
+  if (fd < 0) {
+    *path = pattern;
+    return kNoFile;
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
 }
 
 FileHandle fileOpenRead(const char* name) {

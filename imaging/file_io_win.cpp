@@ -14,6 +14,16 @@ FileHandle fileCreate(const char* name) {
   return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h);
 }
 
+FileHandle fileCreateTemp(const char* baseName, std::string* path) {
+  *path = tempFolder() + baseName;
+  // DeleteFileA removes a link itself, never its target; CREATE_NEW then fails rather than
+  // open anything that appeared under the name in between.
+  DeleteFileA(path->c_str());
+  HANDLE h = CreateFileA(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h);
+}
+
 FileHandle fileOpenRead(const char* name) {
   HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -45,10 +45,31 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Writes the BMP file; 0 or one of -2, 253, 252, 251.
-int32_t writeBmp(const CaptureDib* dib, const char* target, uint32_t paletteBytes,
+// Removes the temporary BMP when the save ends, on every path.
+class TempBmp {
+ public:
+  TempBmp() = default;
+  TempBmp(const TempBmp&) = delete;
+  TempBmp& operator=(const TempBmp&) = delete;
+  ~TempBmp() {
+    if (created_) fileDelete(path_.c_str());
+  }
+  FileHandle Create() {
+    FileHandle file = fileCreateTemp(kSaveTempName, &path_);
+    created_ = file != kNoFile;
+    return file;
+  }
+  const char* Path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+  bool created_ = false;
+};
+
+// Writes the BMP file into `file` (closed here), created under the name `target`, or shows
+// that it could not be created; 0 or one of -2, 253, 252, 251.
+int32_t writeBmp(const CaptureDib* dib, FileHandle file, const char* target, uint32_t paletteBytes,
                  uint32_t pixelBytes) {
-  const FileHandle file = fileCreate(target);
   if (file == kNoFile) {
     char text[kMessageBytes];
     std::snprintf(text, sizeof(text), "不能创建文件:\n%s", target);
@@ -161,10 +182,15 @@ int32_t SavePicture(const CaptureDib* dib, const char* fileName, const SaveOptio
   if (pixelBytes == 0 || pixelBytes > kMaxImageBytes) return -1;
 
   const int32_t format = FormatFromName(fileName);
-  const std::string temp = tempFolder() + kSaveTempName;
-  const char* target = format < kFormatGif ? fileName : temp.c_str();
-  int32_t rc = writeBmp(dib, target, paletteBytes, static_cast<uint32_t>(pixelBytes));
-  if (rc != 0 || format < kFormatGif) return rc;
+  if (format < kFormatGif) {
+    return writeBmp(dib, fileCreate(fileName), fileName, paletteBytes,
+                    static_cast<uint32_t>(pixelBytes));
+  }
+  TempBmp temp;
+  const FileHandle file = temp.Create();
+  const char* target = temp.Path();
+  int32_t rc = writeBmp(dib, file, target, paletteBytes, static_cast<uint32_t>(pixelBytes));
+  if (rc != 0) return rc;
 
   BitmapInfoHeader info{};
   if (readBmpInfo(target, &info) != kImageOk) return -6;

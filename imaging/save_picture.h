@@ -28,8 +28,9 @@ struct SaveOptions {
 using SaveMessageHook = void (*)(const char* text);
 void SetSaveMessageHook(SaveMessageHook hook);
 
-// Name of the intermediate BMP of the non-BMP formats: "Scrivel.tmp" in tempFolder().
-// It is overwritten by every such save and stays afterwards.
+// Name of the intermediate BMP of the non-BMP formats, in tempFolder(): "Scrivel.tmp" on
+// Windows, created anew by every such save, and a unique name made from it elsewhere
+// (fileCreateTemp). It is removed when the save ends, on every path.
 inline constexpr char kSaveTempName[] = "Scrivel.tmp";
 
 // Writes `dib` (1, 4, 8 or 24 bits; its biXPelsPerMeter and biYPelsPerMeter already set)
@@ -37,7 +38,7 @@ inline constexpr char kSaveTempName[] = "Scrivel.tmp";
 // reloaded and handed to the format's writer. Results:
 //   0     saved
 //   -1    no picture (missing blocks or a header that is not a working picture)
-//   -2    the BMP target cannot be created ("不能创建文件:\n%s" shown)
+//   -2    the BMP target or the temporary BMP cannot be created ("不能创建文件:\n%s" shown)
 //   253, 252, 251  short write of the file header, the info header and palette, the pixels
 //         ("不可重获的写入错误!" shown; the file is closed, not deleted)
 //   -6    the temporary BMP cannot be read back (readBmpInfo)

@@ -16,6 +16,8 @@ namespace {
 constexpr unsigned kLinesPerStatus = 2000;
 
 constexpr const char* kTextStopped = "该操作被用户中止。";
+constexpr const char* kTextMemoryExhausted =
+    "Memory exhausted: the report holds the entries listed until then.";
 
 void ShowStatus(const ListingStatus& status, const char* text) {
   if (status) status(text);
@@ -27,6 +29,7 @@ void ReadBack(std::FILE* listing, DirTree& tree, RunServices& services,
   services.AppendLog(nullptr);
   unsigned lines = 0;
   ForEachListingLine(listing, [&](std::string_view line) {
+    if (tree.MemoryExhausted()) return;
     tree.ParseLine(line);
     if (++lines % kLinesPerStatus == 0) {
       char text[48];
@@ -89,6 +92,8 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
     if (result.closing.empty() && services.IsCancelled()) result.closing = kTextStopped;
     if (opened && request.recursive) ReadBack(listing.File(), tree, services, status);
   }  // the listing file is removed here, on every path
+  // A tree that ran out of memory is reported as far as it goes, and the run says why.
+  if (tree.MemoryExhausted()) result.closing = kTextMemoryExhausted;
   services.AppendLog(nullptr);
   ShowStatus(status, "Calculate total length...");
   tree.ComputeTotals(tree.Root());

@@ -45,7 +45,8 @@ enum class ListingEnd {
 struct ListingResult {
   ListingEnd end = ListingEnd::kNoTree;
   // The closing text (GBK): the engine's last message, normally the server's last reply; the
-  // stop notice "该操作被用户中止。" when a stopped listing left none.
+  // stop notice "该操作被用户中止。" when a stopped listing left none; "Memory exhausted: ..."
+  // when the tree could take no more entries.
   std::string closing;
 };
 

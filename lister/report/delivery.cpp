@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lister/base/temp_file.h"
+#include "lister/report/name_escapes.h"
 #include "lister/tree/dir_tree.h"
 
 namespace {
@@ -82,11 +83,16 @@ void WithCredentials(DirTree& tree, std::string_view user, std::string_view pass
   std::string_view plain = root->Name();
   std::size_t scheme = plain.find("//");
   std::string name = "ftp://";
-  name += user;
+  AppendUrlCredential(name, user);
   name += ':';
-  name += password;
+  AppendUrlCredential(name, password);
   name += '@';
   name += scheme == std::string_view::npos ? plain : plain.substr(scheme + 2);
+  // A node's name length has 24 bits; no real address comes near.
+  if (name.size() >= (1u << 24)) {
+    action();
+    return;
+  }
   root->name = name.c_str();
   root->nameLength = static_cast<std::uint32_t>(name.size());
   action();

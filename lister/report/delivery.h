@@ -29,7 +29,8 @@ void WriteHtmlReport(const DirTree& tree, const char* path, ReportDesk& desk,
                      RunServices* services);
 
 // Runs action with the root name turned into "ftp://USER:PASSWORD@" followed by the root
-// name's text after its first "//" (user and password inserted as they are), and puts the
-// plain root name back afterwards. A tree without a root just runs action.
+// name's text after its first "//" (user and password percent-encoded where they would end
+// or break the address: AppendUrlCredential), and puts the plain root name back afterwards. A tree
+// without a root just runs action.
 void WithCredentials(DirTree& tree, std::string_view user, std::string_view password,
                      const std::function<void()>& action);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lister/report/gbk_text.h"
 #include "lister/tree/dir_tree.h"
@@ -37,16 +38,38 @@ void AppendNumber(double value, std::string* out) {
 
 class JsonWriter {
  public:
-  JsonWriter(ReportFile& out, RunServices* services) : out_(out), services_(services) {}
+  JsonWriter(const DirTree& tree, ReportFile& out, RunServices* services)
+      : tree_(tree), out_(out), services_(services) {}
 
+  // Walks the tree depth first with a stack of its own, so that no depth of the tree can
+  // exhaust the program's stack.
+  void Tree(const DirNode& root) {
+    Node(root, true);
+    while (!pending_.empty()) {
+      const DirNode* child = pending_.back();
+      if (!child) {
+        out_.Write("]}");
+        pending_.pop_back();
+        continue;
+      }
+      pending_.back() = child->nextSibling;
+      out_.Write(child == firstOfFolder_ ? "\n" : ",\n");
+      Node(*child, false);
+    }
+  }
+
+ private:
+  // Writes a file whole, or a folder's fields and the opening of its children, stacked.
   void Node(const DirNode& node, bool isRoot) {
     if (services_) services_->PumpMessages();
     line_.clear();
     std::string_view name = node.Name();
     const char* nameEnd = node.name + name.size();
-    if (node.linkTarget && node.linkTarget >= node.name + 4 && node.linkTarget <= nameEnd &&
-        std::memcmp(node.linkTarget - 4, " -> ", 4) == 0) {
-      name = std::string_view(node.name, static_cast<std::size_t>(node.linkTarget - 4 - node.name));
+    const char* linkTarget = tree_.LinkTarget(node);
+    const char* date = tree_.Date(node);
+    if (linkTarget && linkTarget >= node.name + 4 && linkTarget <= nameEnd &&
+        std::memcmp(linkTarget - 4, " -> ", 4) == 0) {
+      name = std::string_view(node.name, static_cast<std::size_t>(linkTarget - 4 - node.name));
     }
     line_ += "{\"name\":";
     AppendString(name, &line_);
@@ -54,14 +77,14 @@ class JsonWriter {
     line_ += ",\"size\":";
     line_ += std::to_string(node.size);
     line_ += ",\"date\":";
-    if (node.date) {
-      AppendString(node.date, &line_);
+    if (date) {
+      AppendString(date, &line_);
     } else {
       line_ += "null";
     }
     line_ += ",\"link\":";
-    if (node.linkTarget) {
-      AppendString(node.linkTarget, &line_);
+    if (linkTarget) {
+      AppendString(linkTarget, &line_);
     } else {
       line_ += "null";
     }
@@ -73,17 +96,14 @@ class JsonWriter {
     }
     if (!isRoot) ++folders_;
     line_ += ",\"total\":";
-    AppendNumber(node.total, &line_);
+    AppendNumber(tree_.Total(node), &line_);
     line_ += ",\"children\":[";
     out_.Write(line_);
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      out_.Write("\n");
-      Node(*child, false);
-      if (child->nextSibling) out_.Write(",");
-    }
-    out_.Write("]}");
+    firstOfFolder_ = node.firstChild;
+    pending_.push_back(node.firstChild);
   }
 
+ public:
   void Totals(double bytes) {
     line_ = "\n\"totals\":{\"folders\":";
     line_ += std::to_string(folders_);
@@ -96,23 +116,28 @@ class JsonWriter {
   }
 
  private:
+  const DirTree& tree_;
   ReportFile& out_;
   RunServices* services_;
   std::string line_;
   std::uint64_t folders_ = 0;
   std::uint64_t files_ = 0;
+  // Per open folder, the next child to write (null: the folder is to be closed).
+  std::vector<const DirNode*> pending_;
+  // The first child of the folder opened last: it takes no comma before it.
+  const DirNode* firstOfFolder_ = nullptr;
 };
 
 }  // namespace
 
 void WriteJson(const DirTree& tree, ReportFile& out, RunServices* services) {
-  JsonWriter writer(out, services);
+  JsonWriter writer(tree, out, services);
   out.Write("{\"root\":");
   if (tree.Root()) {
-    writer.Node(*tree.Root(), true);
+    writer.Tree(*tree.Root());
   } else {
     out.Write("null");
   }
   out.Write(",");
-  writer.Totals(tree.Root() ? tree.Root()->total : 0);
+  writer.Totals(tree.Root() ? tree.Total(*tree.Root()) : 0);
 }

@@ -1,106 +1,144 @@
 // The reports that write one line per entry with its path: the list (paths relative to the
 // root), the URLs (the root name followed by the path) and the HTML page of links. A folder's
 // own entries come before the entries of its sub-folders. The path being built grows as deep
-// as the tree goes.
+// as the tree goes. Names are made safe for each report (name_escapes.h): visible escapes in
+// the list, percent-encoding in addresses, and HTML escapes on the page.
 
 #include <string>
+#include <vector>
 
+#include "lister/report/name_escapes.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
 
 namespace {
 
+enum class Kind { kList, kUrls, kHtml };
+
 class PathWriter {
  public:
-  PathWriter(ReportFile& out, RunServices* services) : out_(out), services_(services) {}
+  PathWriter(Kind kind, bool showFiles, ReportFile& out, RunServices* services)
+      : kind_(kind), showFiles_(showFiles), out_(out), services_(services) {}
 
-  void List(const DirNode& node, bool isRoot, bool showFiles) {
-    Pump();
-    std::size_t mark = path_.size();
-    if (!path_.empty()) path_ += '/';
-    if (!isRoot) path_ += node.Name();
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      if (showFiles && !child->isFolder) {
-        Pump();
-        line_.assign(path_);
-        line_ += path_.empty() ? "/\t" : "\t";
-        line_ += child->Name();
-        line_ += '\t';
-        line_ += std::to_string(child->size);
-        line_ += "\r\n";
-        out_.Write(line_);
-      } else if (!showFiles && child->isFolder) {
-        Pump();
-        out_.Write(path_);
-        if (!isRoot) out_.Write("/");
-        out_.Write(child->Name());
-        out_.Write("\r\n");
+  // Walks the folders depth first with a stack of its own, so that no depth of the tree can
+  // exhaust the program's stack.
+  void Write(const DirNode& root) {
+    Enter(root, true);
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      const DirNode* folder = level.nextFolder;
+      if (!folder) {
+        path_.resize(level.mark);
+        stack_.pop_back();
+        continue;
       }
+      level.nextFolder = NextFolder(folder->nextSibling);
+      Enter(*folder, false);
     }
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      if (child->isFolder) List(*child, false, showFiles);
-    }
-    path_.resize(mark);
-  }
-
-  // The URL report, or with html on the links of the HTML page (always of files).
-  void Urls(const DirNode& node, bool showFiles, bool html) {
-    Pump();
-    std::size_t mark = path_.size();
-    if (!path_.empty()) path_ += '/';
-    path_ += node.Name();
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      if (child->isFolder == showFiles) continue;
-      Pump();
-      std::size_t end = path_.size();
-      path_ += '/';
-      path_ += child->Name();
-      if (html) {
-        line_ = "<br><a href=\"";
-        line_ += path_;
-        line_ += "\">";
-        line_ += path_;
-        line_ += "</a>\r\n";
-      } else {
-        line_.assign(path_);
-        line_ += "\r\n";
-      }
-      out_.Write(line_);
-      path_.resize(end);
-    }
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      if (child->isFolder) Urls(*child, showFiles, html);
-    }
-    path_.resize(mark);
   }
 
  private:
+  struct Level {
+    const DirNode* nextFolder;
+    std::size_t mark;
+  };
+
+  static const DirNode* NextFolder(const DirNode* node) {
+    while (node && !node->isFolder) node = node->nextSibling;
+    return node;
+  }
+
+  // Extends the path by the folder, writes the lines of its entries and stacks it for its
+  // sub-folders.
+  void Enter(const DirNode& node, bool isRoot) {
+    Pump();
+    std::size_t mark = path_.size();
+    if (kind_ == Kind::kList) {
+      if (!path_.empty()) path_ += '/';
+      if (!isRoot) AppendVisible(path_, node.Name());
+    } else {
+      if (!path_.empty()) path_ += '/';
+      if (isRoot) {
+        AppendUrlRoot(path_, node.Name());
+      } else {
+        AppendUrlName(path_, node.Name());
+      }
+    }
+    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
+      if (child->isFolder == showFiles_) continue;
+      Pump();
+      if (kind_ == Kind::kList) {
+        ListLine(*child, isRoot);
+      } else {
+        AddressLine(*child);
+      }
+      out_.Write(line_);
+    }
+    stack_.push_back({NextFolder(node.firstChild), mark});
+  }
+
+  // "a\tx\t120" for a file, "a/c" for a folder.
+  void ListLine(const DirNode& child, bool inRoot) {
+    line_.assign(path_);
+    if (showFiles_) {
+      line_ += path_.empty() ? "/\t" : "\t";
+      AppendVisible(line_, child.Name());
+      line_ += '\t';
+      line_ += std::to_string(child.size);
+    } else {
+      if (!inRoot) line_ += '/';
+      AppendVisible(line_, child.Name());
+    }
+    line_ += "\r\n";
+  }
+
+  void AddressLine(const DirNode& child) {
+    address_.assign(path_);
+    address_ += '/';
+    AppendUrlName(address_, child.Name());
+    if (kind_ == Kind::kHtml) {
+      line_ = "<br><a href=\"";
+      AppendHtml(line_, address_);
+      line_ += "\">";
+      AppendHtml(line_, address_);
+      line_ += "</a>\r\n";
+    } else {
+      line_.assign(address_);
+      line_ += "\r\n";
+    }
+  }
+
   void Pump() {
     if (services_) services_->PumpMessages();
   }
 
+  Kind kind_;
+  bool showFiles_;
   ReportFile& out_;
   RunServices* services_;
+  // The path (list) or address (URL, HTML) of the folder being written, as written.
   std::string path_;
+  std::string address_;
   // One write per line.
   std::string line_;
+  std::vector<Level> stack_;
 };
 
 }  // namespace
 
 void WriteList(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
   if (!tree.Root()) return;
-  PathWriter(out, services).List(*tree.Root(), true, showFiles);
+  PathWriter(Kind::kList, showFiles, out, services).Write(*tree.Root());
 }
 
 void WriteUrls(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
   if (!tree.Root()) return;
-  PathWriter(out, services).Urls(*tree.Root(), showFiles, false);
+  PathWriter(Kind::kUrls, showFiles, out, services).Write(*tree.Root());
 }
 
 void WriteHtmlPage(const DirTree& tree, ReportFile& out, RunServices* services) {
   out.Write("<html><body>\r\n");
-  if (tree.Root()) PathWriter(out, services).Urls(*tree.Root(), true, true);
+  if (tree.Root()) PathWriter(Kind::kHtml, true, out, services).Write(*tree.Root());
   out.Write("</body></html>\r\n");
 }

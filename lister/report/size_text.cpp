@@ -57,7 +57,7 @@ std::string FormatTotal(double total) {
   return Fixed(total / kTera, "TB");
 }
 
-std::string FolderSummary(const DirNode& folder) {
+std::string FolderSummary(const DirNode& folder, double total) {
   std::uint64_t folders = 0;
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
@@ -76,7 +76,7 @@ std::string FolderSummary(const DirNode& folder) {
   text += " files, ";
   text += FormatBytes(bytes);
   text += ", ";
-  text += FormatTotal(folder.total);
+  text += FormatTotal(total);
   text += " in total.)";
   return text;
 }

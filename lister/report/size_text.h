@@ -13,7 +13,7 @@ std::string FormatBytes(std::uint64_t count);
 // A folder's floating-point total: as FormatBytes, with a TB step from 10^12 on.
 std::string FormatTotal(double total);
 // "\t(F folders, N files, <direct file bytes>, <total> in total.)" for a folder: counts and
-// sum over its direct children, total over everything below it.
-std::string FolderSummary(const DirNode& folder);
+// sum over its direct children, total (DirTree::Total) over everything below it.
+std::string FolderSummary(const DirNode& folder, double total);
 // "\t" followed by FormatBytes of a file's size.
 std::string FileSizeText(const DirNode& file);

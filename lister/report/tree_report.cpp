@@ -3,10 +3,13 @@
 // a folder's line is the prefix, a branch connector, a dash and the name; file lines are the
 // prefix and the name. In extended mode a folder line ends with its summary and a file line
 // with a TAB and its size text. The vertical continuation runs down only where a later
-// folder sibling is still to come, so later files do not keep a branch open.
+// folder sibling is still to come, so later files do not keep a branch open. Control bytes
+// in names are written as visible escapes (AppendVisible).
 
 #include <string>
+#include <vector>
 
+#include "lister/report/name_escapes.h"
 #include "lister/report/size_text.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
@@ -29,41 +32,71 @@ constexpr std::size_t kConnectorWidth = 2;
 
 class TreeWriter {
  public:
-  TreeWriter(const TreeReportOptions& options, ReportFile& out, RunServices* services)
-      : options_(options),
+  TreeWriter(const DirTree& tree, const TreeReportOptions& options, ReportFile& out,
+             RunServices* services)
+      : tree_(tree),
+        options_(options),
         connectors_(options.useChineseCharacters ? kChinese : kAscii),
         out_(out),
         services_(services) {}
 
-  void Folder(const DirNode& node, bool isRoot, bool lastFolder) {
+  // Walks the folders depth first with a stack of its own, so that no depth of the tree can
+  // exhaust the program's stack.
+  void Write(const DirNode& root) {
+    Enter(root, true, true);
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      const DirNode* folder = level.nextFolder;
+      if (!folder) {
+        prefix_.resize(level.mark);
+        stack_.pop_back();
+        continue;
+      }
+      level.nextFolder = NextFolder(folder->nextSibling);
+      Enter(*folder, false, folder == level.lastFolder);
+    }
+  }
+
+ private:
+  // One folder whose line and files are written and whose sub-folders are being visited.
+  struct Level {
+    const DirNode* nextFolder;
+    const DirNode* lastFolder;
+    std::size_t mark;
+  };
+
+  static const DirNode* NextFolder(const DirNode* node) {
+    while (node && !node->isFolder) node = node->nextSibling;
+    return node;
+  }
+
+  // Writes the folder's line and its files and stacks it for its sub-folders.
+  void Enter(const DirNode& node, bool isRoot, bool lastFolder) {
     Pump();
     std::size_t mark = prefix_.size();
+    line_.clear();
     if (isRoot) {
-      out_.Write(node.Name());
+      AppendVisible(line_, node.Name());
     } else {
-      prefix_ += lastFolder ? connectors_.lastBranch : connectors_.branch;
-      prefix_ += connectors_.dash;
-      prefix_ += node.Name();
-      out_.Write(prefix_);
-      prefix_.resize(mark);
+      line_.assign(prefix_);
+      line_ += lastFolder ? connectors_.lastBranch : connectors_.branch;
+      line_ += connectors_.dash;
+      AppendVisible(line_, node.Name());
       prefix_ += lastFolder ? connectors_.blank : connectors_.vertical;
       prefix_ += connectors_.blank;
     }
-    if (options_.extended) out_.Write(FolderSummary(node));
-    out_.Write("\r\n");
+    if (options_.extended) line_ += FolderSummary(node, tree_.Total(node));
+    line_ += "\r\n";
+    out_.Write(line_);
 
     const DirNode* lastFolderChild = nullptr;
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
       if (child->isFolder) lastFolderChild = child;
     }
     if (options_.showFiles) Files(node, lastFolderChild != nullptr);
-    for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
-      if (child->isFolder) Folder(*child, false, child == lastFolderChild);
-    }
-    prefix_.resize(mark);
+    stack_.push_back({NextFolder(node.firstChild), lastFolderChild, mark});
   }
 
- private:
   void Files(const DirNode& node, bool hasFolderChild) {
     prefix_ += hasFolderChild ? connectors_.vertical : connectors_.blank;
     prefix_ += connectors_.blank;
@@ -72,7 +105,7 @@ class TreeWriter {
       Pump();
       // One write per line: the prefix, the name and the size go out together.
       line_.assign(prefix_);
-      line_ += child->Name();
+      AppendVisible(line_, child->Name());
       if (options_.extended) line_ += FileSizeText(*child);
       line_ += "\r\n";
       out_.Write(line_);
@@ -84,6 +117,7 @@ class TreeWriter {
     if (services_) services_->PumpMessages();
   }
 
+  const DirTree& tree_;
   const TreeReportOptions& options_;
   const Connectors& connectors_;
   ReportFile& out_;
@@ -91,6 +125,7 @@ class TreeWriter {
   // The line prefix of the current depth; it grows as deep as the tree goes.
   std::string prefix_;
   std::string line_;
+  std::vector<Level> stack_;
 };
 
 }  // namespace
@@ -98,5 +133,5 @@ class TreeWriter {
 void WriteTree(const DirTree& tree, const TreeReportOptions& options, ReportFile& out,
                RunServices* services) {
   if (!tree.Root()) return;
-  TreeWriter(options, out, services).Folder(*tree.Root(), true, true);
+  TreeWriter(tree, options, out, services).Write(*tree.Root());
 }

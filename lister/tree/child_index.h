@@ -1,11 +1,14 @@
 #pragma once
 // An ordered index over the children of one big folder, so that inserting out of order and
-// looking a child up by its exact name cost O(log n) instead of a walk along the siblings.
-// The index holds the children in exactly the order of the sibling chain: name order, and
-// among equal names the order of insertion (a multiset inserts at the end of an equal range).
+// looking a child up by its exact name cost O(log n) plus a short move instead of a walk along
+// the siblings. The index holds the children in exactly the order of the sibling chain: name
+// order, and among equal names the order of insertion (a new node goes after its equals).
+// It is a list of sorted runs of at most kRunSize pointers: appending in order fills runs
+// whole, so it costs little more than one pointer per child.
 
-#include <set>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "lister/tree/dir_node.h"
 
@@ -21,11 +24,7 @@ class ChildIndex {
   DirNode* FindExact(std::string_view name) const;
 
  private:
-  struct Less {
-    using is_transparent = void;
-    bool operator()(const DirNode* a, const DirNode* b) const;
-    bool operator()(const DirNode* a, std::string_view b) const;
-    bool operator()(std::string_view a, const DirNode* b) const;
-  };
-  std::multiset<DirNode*, Less> children_;
+  static constexpr std::size_t kRunSize = 512;
+  using Run = std::vector<DirNode*>;
+  std::vector<Run> runs_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -339,6 +340,27 @@ TEST(ScrivelConvert, UsageAndFailures) {
       EXPECT_FALSE(fileExists(c.output)) << c.name;
     }
   }
+}
+
+// A link planted under the temporary BMP's old fixed name, to a file of another user, is
+// never written through, and every run leaves the temporary folder as it found it.
+TEST(ScrivelConvert, TemporaryBmpIsPrivateAndRemoved) {
+  const std::string dir = scratchFolder("convert_temp");
+  writeBytes(dir + "in.bmp", bmpBytes(makeSource(24, 6, 5)));
+  const std::string victim = dir + "owned-by-root.txt";
+  writeBytes(victim, {'s', 'a', 'f', 'e'});
+  std::remove((dir + "Scrivel.tmp").c_str());
+  ASSERT_EQ(symlink(victim.c_str(), (dir + "Scrivel.tmp").c_str()), 0);
+  for (const char* output : {"a.png", "a.gif", "a.jpg", "a.tif"}) {
+    const Outcome o = convert(dir, dir + "in.bmp " + dir + output);
+    EXPECT_EQ(o.status, 0) << output << ": " << o.err;
+  }
+  // A failing writer (its folder is missing) removes the temporary BMP too.
+  EXPECT_EQ(convert(dir, dir + "in.bmp " + dir + "none/b.png").status, 1);
+  EXPECT_EQ(readText(victim), "safe");
+  const std::string listing = dir + "listing.txt";
+  ASSERT_EQ(std::system(("ls -A " + dir + " | grep Scrivel >" + listing).c_str()), 0);
+  EXPECT_EQ(readText(listing), "Scrivel.tmp\n");
 }
 
 }  // namespace

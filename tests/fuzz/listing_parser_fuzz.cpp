@@ -1,10 +1,14 @@
 // Feeds arbitrary listing text to the parser, line by line as the run handler does, then
-// makes every report of the tree that results. Only crashes and sanitizer reports count.
+// makes every report of the tree that results. Crashes and sanitizer reports count, and so
+// does a report that lets a name through unescaped: a control byte other than the CR LF of a
+// line end in the plain tree report, or a "#" or "?" in an address of the URL report.
 // The first byte picks the prefix length of the starting folder.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "lister/report/json_report.h"
@@ -14,12 +18,39 @@
 
 namespace {
 
-// Lines arrive in pieces of at most this many bytes, as the 1024-byte line buffer gives them.
-constexpr std::size_t kMaxPiece = 1023;
+// Lines arrive in pieces of at most this many bytes, as the listing file's reader gives them.
+constexpr std::size_t kMaxPiece = 64 * 1024;
 
 std::FILE* Sink() {
   static std::FILE* sink = std::fopen("/dev/null", "wb");
   return sink;
+}
+
+// The report written into memory.
+template <typename Write>
+std::string ReportText(Write write) {
+  char* bytes = nullptr;
+  std::size_t length = 0;
+  std::FILE* memory = open_memstream(&bytes, &length);
+  if (!memory) return {};
+  ReportFile out(memory);
+  write(out);
+  std::fclose(memory);
+  std::string text(bytes, length);
+  std::free(bytes);
+  return text;
+}
+
+void CheckLinesHoldNoControlByte(const std::string& text, std::string_view alsoRefused) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    bool lineEnd = (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                   (byte == '\n' && i > 0 && text[i - 1] == '\r');
+    if (((byte < 0x20 || byte == 0x7F) && !lineEnd) ||
+        alsoRefused.find(text[i]) != std::string_view::npos) {
+      std::abort();
+    }
+  }
 }
 
 }  // namespace
@@ -53,5 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   WriteHtmlPage(tree, out, nullptr);
   WriteJson(tree, out, nullptr);
+
+  TreeReportOptions plain{true, false, false};
+  CheckLinesHoldNoControlByte(
+      ReportText([&](ReportFile& memory) { WriteTree(tree, plain, memory, nullptr); }), {});
+  CheckLinesHoldNoControlByte(
+      ReportText([&](ReportFile& memory) { WriteUrls(tree, true, memory, nullptr); }), "#?");
   return 0;
 }

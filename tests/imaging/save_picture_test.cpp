@@ -67,6 +67,19 @@ class SavePictureTest : public testing::Test {
   }
   void TearDown() override { SetSaveMessageHook(nullptr); }
   std::string tempBmp() const { return dir_.path("Scrivel.tmp"); }
+  // Names in the temporary folder that a save's temporary BMP could have had.
+  std::vector<std::string> tempBmpsLeft() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path(""))) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("Scrivel", 0) == 0 && name.size() >= 4 &&
+          name.compare(name.size() - 4, 4, ".tmp") == 0) {
+        left.push_back(name);
+      }
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+  }
 
   TempDir dir_;
   const SaveOptions options_{75, false};
@@ -131,10 +144,8 @@ TEST_F(SavePictureTest, OtherFormatsGoThroughTheTemporaryBmp) {
     const Bytes file = imgtest::readFile(name);
     ASSERT_GE(file.size(), std::strlen(c.magic));
     EXPECT_EQ(std::memcmp(file.data(), c.magic, std::strlen(c.magic)), 0);
-    // The temporary BMP holds the picture and stays.
-    const Bytes temp = imgtest::readFile(tempBmp());
-    ASSERT_GE(temp.size(), 54u);
-    EXPECT_EQ(std::memcmp(temp.data() + 14, c.picture->get()->header, 40), 0);
+    // The temporary BMP is removed once the file is written.
+    EXPECT_EQ(tempBmpsLeft(), std::vector<std::string>{});
   }
 }
 
@@ -164,17 +175,42 @@ TEST_F(SavePictureTest, CannotCreateTarget) {
   std::filesystem::create_directory(dir_.path("taken.bmp"));
   EXPECT_EQ(SavePicture(picture.get(), dir_.path("taken.bmp").c_str(), options_), -2);
   // The same for the temporary BMP of another format.
+#ifdef _WIN32
+  // "Scrivel.tmp" taken by a folder, which is not deleted.
   std::filesystem::create_directory(tempBmp());
+  const std::string tried = tempBmp();
+#else
+  // A temporary folder that does not exist.
+  const std::string missingFolder = dir_.path("no temp folder");
+  setenv("TMPDIR", missingFolder.c_str(), 1);
+  const std::string tried = missingFolder + "/Scrivel-XXXXXX.tmp";
+#endif
   EXPECT_EQ(SavePicture(picture.get(), dir_.path("x.png").c_str(), options_), -2);
-  EXPECT_EQ(messages.back(), std::string(kCannotCreate) + tempBmp());
+  EXPECT_EQ(messages.back(), std::string(kCannotCreate) + tried);
   EXPECT_FALSE(imgtest::fileExists(dir_.path("x.png")));
+}
+
+TEST_F(SavePictureTest, AnOldTemporaryFileIsNeverWrittenThrough) {
+  const Bytes old = {'o', 'l', 'd'};
+  ASSERT_TRUE(imgtest::writeFile(tempBmp(), old));
+  Picture picture(4, 3, 24);
+  ASSERT_EQ(SavePicture(picture.get(), dir_.path("n.png").c_str(), options_), 0);
+  EXPECT_EQ(imgtest::readFile(dir_.path("n.png"))[1], 'P');
+#ifdef _WIN32
+  // "Scrivel.tmp" was deleted, made anew and removed at the end.
+  EXPECT_FALSE(imgtest::fileExists(tempBmp()));
+#else
+  // A unique name of its own: the old file is left as it was, and nothing else stays.
+  EXPECT_EQ(imgtest::readFile(tempBmp()), old);
+  EXPECT_EQ(tempBmpsLeft(), std::vector<std::string>{"Scrivel.tmp"});
+#endif
 }
 
 TEST_F(SavePictureTest, WriterFailureLeavesNoOutput) {
   Picture picture(3, 3, 24);
   const std::string target = dir_.path("gone") + "/x.png";
   EXPECT_EQ(SavePicture(picture.get(), target.c_str(), options_), -11);
-  EXPECT_TRUE(imgtest::fileExists(tempBmp()));
+  EXPECT_EQ(tempBmpsLeft(), std::vector<std::string>{});
   EXPECT_TRUE(messages.empty());
 }
 
@@ -226,12 +262,41 @@ TEST_F(SavePictureTest, ShortWrites) {
   EXPECT_EQ(messages.size(), 3u);
 }
 
-TEST_F(SavePictureTest, TemporaryBmpUnreadable) {
-  // The temporary name leads to a device that swallows the BMP and reads back empty.
-  std::filesystem::create_symlink("/dev/null", tempBmp());
+TEST_F(SavePictureTest, LinksPlantedInTheTemporaryFolderAreNotFollowed) {
+  // Another user's links under the fixed name and under a name of the unique form, to a
+  // file the saving user may write and to a device that swallows what is written.
+  const std::string victim = dir_.path("victim.txt");
+  const Bytes kept = {'k', 'e', 'p', 't'};
+  ASSERT_TRUE(imgtest::writeFile(victim, kept));
+  std::filesystem::create_symlink(victim, tempBmp());
+  std::filesystem::create_symlink("/dev/null", dir_.path("Scrivel-XXXXXX.tmp"));
   Picture picture(2, 2, 24);
-  EXPECT_EQ(SavePicture(picture.get(), dir_.path("x.png").c_str(), options_), -6);
-  EXPECT_FALSE(imgtest::fileExists(dir_.path("x.png")));
+  for (const char* name : {"x.png", "x.gif", "x.tif", "x.jpg"}) {
+    EXPECT_EQ(SavePicture(picture.get(), dir_.path(name).c_str(), options_), 0) << name;
+    EXPECT_TRUE(imgtest::fileExists(dir_.path(name))) << name;
+  }
+  EXPECT_EQ(imgtest::readFile(victim), kept);
+  EXPECT_TRUE(std::filesystem::is_symlink(tempBmp()));
+  EXPECT_EQ(tempBmpsLeft(), (std::vector<std::string>{"Scrivel-XXXXXX.tmp", "Scrivel.tmp"}));
+}
+
+TEST_F(SavePictureTest, TemporaryBmpIsRemovedAfterAShortWrite) {
+  Picture picture(16, 16, 8);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t rc = SavePicture(picture.get(), dir_.path("cut.png").c_str(), options_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(rc, 252);
+  EXPECT_EQ(tempBmpsLeft(), std::vector<std::string>{});
+  EXPECT_FALSE(imgtest::fileExists(dir_.path("cut.png")));
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)

@@ -294,7 +294,7 @@ def remote_runs():
         same_text(app.view(), oracle_report(entries, base, "--list"), "list")
         app.set_check(CREDENTIALS, True)
         app.report(URL)
-        credentials = f"ftp://anonymous:treevox@example.com@127.0.0.1:{server.port}/pub"
+        credentials = f"ftp://anonymous:treevox%40example.com@127.0.0.1:{server.port}/pub"
         same_text(app.view(), oracle_report(entries, credentials, "--urls"), "URLs with credentials")
         app.set_check(CREDENTIALS, False)
         app.set_check(LIST_FILES, False)
@@ -647,8 +647,41 @@ def big_report():
         app.end(servers=[server], folders=[root, target_dir])
 
 
+def control_names_in_view():
+    """Names holding ESC, BEL, BS and TAB reach the view as visible escapes: nothing in the
+    view moves the text, and every entry keeps its own line."""
+    root = tempfile.mkdtemp(prefix="tvx-ctl-")
+    names = {b"esc\x1b[31mred.txt": b"esc\\x1B[31mred.txt", b"tab\there.txt": b"tab\\x09here.txt",
+             b"bel\x07.txt": b"bel\\x07.txt", b"bs\x08x.txt": b"bs\\x08x.txt",
+             b"plain.txt": b"plain.txt"}
+    for name in names:
+        with open(os.path.join(root.encode(), name), "wb") as f:
+            f.write(b"z" * 3)
+    server = Pyftp(root)
+    app = App()
+    try:
+        connect_to(app, server.port, path="")
+        app.set_check(CHINESE, False)
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text.startswith("226"), f"closing message {text!r}")
+        app.answer(box)
+        view = app.view()
+        print(view)
+        lines = view.split(b"\r\n")
+        check(lines[-1] == b"" and len(lines) == len(names) + 2, f"view lines {lines!r}")
+        for byte in range(0x20):
+            if byte not in (0x09, 0x0D, 0x0A):
+                check(bytes([byte]) not in view, f"the view holds the control byte {byte:#04x}")
+        for shown in names.values():
+            check(b"    " + shown + b"\t3 bytes" in lines, f"no line for {shown!r} in {lines!r}")
+    finally:
+        app.end(servers=[server], folders=[root])
+
+
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, reports_before_run, sites,
-                                  firewall_about, local_listing, big_report)}
+                                  firewall_about, local_listing, big_report,
+                                  control_names_in_view)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -72,19 +72,22 @@ TEST(FormatTotal, HasATerabyteStepAndCutsFractions) {
 TEST(FolderSummary, CountsDirectChildrenAndShowsTheTotal) {
   DirTree tree;
   ASSERT_TRUE(tree.Init("R", 0));
-  EXPECT_EQ(FolderSummary(*tree.Root()), "\t(0 folders, 0 files, 0 bytes, 0 bytes in total.)");
+  EXPECT_EQ(FolderSummary(*tree.Root(), tree.Total(*tree.Root())),
+            "\t(0 folders, 0 files, 0 bytes, 0 bytes in total.)");
 
   DirNode* sub = tree.AddChild(tree.Root(), "sub", true, 4096);
   tree.AddChild(sub, "big", false, 5000000);
   tree.ComputeTotals(tree.Root());
-  EXPECT_EQ(FolderSummary(*tree.Root()), "\t(1 folders, 0 files, 0 bytes, 4.77 MB in total.)");
+  EXPECT_EQ(FolderSummary(*tree.Root(), tree.Total(*tree.Root())),
+            "\t(1 folders, 0 files, 0 bytes, 4.77 MB in total.)");
 
   DirTree gigs;
   ASSERT_TRUE(gigs.Init("G", 0));
   for (const char* name : {"a", "b", "c", "d"}) gigs.AddChild(gigs.Root(), name, false, 1u << 30);
   gigs.AddChild(gigs.Root(), "e", true, 0);
   gigs.ComputeTotals(gigs.Root());
-  EXPECT_EQ(FolderSummary(*gigs.Root()), "\t(1 folders, 4 files, 4.00 GB, 4.00 GB in total.)");
+  EXPECT_EQ(FolderSummary(*gigs.Root(), gigs.Total(*gigs.Root())),
+            "\t(1 folders, 4 files, 4.00 GB, 4.00 GB in total.)");
   EXPECT_EQ(FileSizeText(*gigs.Root()->firstChild), "\t1.00 GB");
 }
 

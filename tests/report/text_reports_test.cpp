@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
+#include <functional>
+
 #include "lister/report/delivery.h"
+#include "lister/report/json_report.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 #include "report_test_util.h"
@@ -111,10 +118,11 @@ TEST_F(ExampleTree, CredentialsGoIntoTheRootNameAndAreRemovedAfterwards) {
   WithCredentials(tree, "anonymous", "me@x", [&] {
     urls = ReportBytes([&](ReportFile& out) { WriteUrls(tree, false, out, nullptr); });
   });
+  // The "@" of the password is encoded, so that the address still names the host.
   EXPECT_EQ(urls,
-            "ftp://anonymous:me@x@host/pub/a\r\n"
-            "ftp://anonymous:me@x@host/pub/b\r\n"
-            "ftp://anonymous:me@x@host/pub/a/c\r\n");
+            "ftp://anonymous:me%40x@host/pub/a\r\n"
+            "ftp://anonymous:me%40x@host/pub/b\r\n"
+            "ftp://anonymous:me%40x@host/pub/a/c\r\n");
   EXPECT_STREQ(tree.Root()->name, "ftp://host/pub");
 
   DirTree local;
@@ -158,5 +166,143 @@ TEST(Sizes, AboveFourGibibytesAreNeverWrappedOrNegative) {
             "    five\t5.00 GB\r\n"
             "    top\t2.00 GB\r\n");
 }
+
+// Names a hostile server may send, in every text report: nothing moves the terminal, forges a
+// line, breaks a column, leaves an address or runs in a browser.
+TEST(HostileNames, AreWrittenSafelyInEveryReport) {
+  const std::string nul("n\0l", 3);
+  const struct {
+    std::string name;
+    const char* tree;  // the file's line in the ASCII tree report
+    const char* list;  // its line in the list report
+    const char* url;   // its line in the URL report
+    const char* html;  // its link on the HTML page
+  } cases[] = {
+      {"esc\x1B[2Jbel\x07", "    esc\\x1B[2Jbel\\x07", "/\tesc\\x1B[2Jbel\\x07\t1",
+       "ftp://h/p/esc%1B[2Jbel%07", "ftp://h/p/esc%1B[2Jbel%07"},
+      {"a\r\nforged\tb\b", "    a\\x0D\\x0Aforged\\x09b\\x08", "/\ta\\x0D\\x0Aforged\\x09b\\x08\t1",
+       "ftp://h/p/a%0D%0Aforged%09b%08", "ftp://h/p/a%0D%0Aforged%09b%08"},
+      {nul, "    n\\x00l", "/\tn\\x00l\t1", "ftp://h/p/n%00l", "ftp://h/p/n%00l"},
+      {"del\x7F", "    del\\x7F", "/\tdel\\x7F\t1", "ftp://h/p/del%7F", "ftp://h/p/del%7F"},
+      {"100%#top?x=1", "    100%#top?x=1", "/\t100%#top?x=1\t1", "ftp://h/p/100%25%23top%3Fx=1",
+       "ftp://h/p/100%25%23top%3Fx=1"},
+      {"\"><script>alert(1)</script>", "    \"><script>alert(1)</script>",
+       "/\t\"><script>alert(1)</script>\t1", "ftp://h/p/\"><script>alert(1)</script>",
+       "ftp://h/p/&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"},
+      // Ordinary names, GBK and a backslash pass unchanged.
+      {"a&b c\\d \xD6\xD0\xCE\xC4.txt", "    a&b c\\d \xD6\xD0\xCE\xC4.txt",
+       "/\ta&b c\\d \xD6\xD0\xCE\xC4.txt\t1", "ftp://h/p/a&b c\\d \xD6\xD0\xCE\xC4.txt",
+       "ftp://h/p/a&b c\\d \xD6\xD0\xCE\xC4.txt"},
+  };
+  for (const auto& c : cases) {
+    DirTree tree;
+    ASSERT_TRUE(tree.Init("ftp://h/p", 1));
+    tree.AddChild(tree.Root(), c.name, false, 1);
+    tree.ComputeTotals(tree.Root());
+    TreeReportOptions plain{true, false, false};
+    EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteTree(tree, plain, out, nullptr); }),
+              std::string("ftp://h/p\r\n") + c.tree + "\r\n")
+        << c.tree;
+    EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteList(tree, true, out, nullptr); }),
+              std::string(c.list) + "\r\n")
+        << c.list;
+    EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteUrls(tree, true, out, nullptr); }),
+              std::string(c.url) + "\r\n")
+        << c.url;
+    EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteHtmlPage(tree, out, nullptr); }),
+              std::string("<html><body>\r\n<br><a href=\"") + c.html + "\">" + c.html +
+                  "</a>\r\n</body></html>\r\n")
+        << c.html;
+  }
+
+  // A folder name is escaped in the folder's line and in the paths below it.
+  DirTree tree;
+  ASSERT_TRUE(tree.Init("R", 0));
+  DirNode* folder = tree.AddChild(tree.Root(), "d\ne", true, 0);
+  tree.AddChild(folder, "f", false, 2);
+  tree.ComputeTotals(tree.Root());
+  TreeReportOptions plain{true, false, false};
+  EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteTree(tree, plain, out, nullptr); }),
+            "R\r\n+---d\\x0Ae\r\n        f\r\n");
+  EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteList(tree, false, out, nullptr); }),
+            "d\\x0Ae\r\n");
+  EXPECT_EQ(ReportBytes([&](ReportFile& out) { WriteList(tree, true, out, nullptr); }),
+            "d\\x0Ae\tf\t2\r\n");
+}
+
+TEST(HostileNames, CredentialsAreEncodedWhereTheyWouldBreakTheAddress) {
+  const struct {
+    const char* user;
+    const char* password;
+    const char* line;
+  } cases[] = {
+      {"anonymous", "guest", "ftp://anonymous:guest@host/pub/a"},
+      {"u@evil.example:21/", "p%w", "ftp://u%40evil.example%3A21%2F:p%25w@host/pub/a"},
+      {"u\r\nDELE x", "a:b/c@d", "ftp://u%0D%0ADELE x:a%3Ab%2Fc%40d@host/pub/a"},
+      {"\xD6\xD0@", "\x1B", "ftp://\xD6\xD0%40:%1B@host/pub/a"},
+  };
+  for (const auto& c : cases) {
+    DirTree tree;
+    ASSERT_TRUE(tree.Init("ftp://host/pub", 3));
+    tree.AddChild(tree.Root(), "a", false, 1);
+    std::string urls;
+    WithCredentials(tree, c.user, c.password, [&] {
+      urls = ReportBytes([&](ReportFile& out) { WriteUrls(tree, true, out, nullptr); });
+    });
+    EXPECT_EQ(urls, std::string(c.line) + "\r\n") << c.user;
+    EXPECT_STREQ(tree.Root()->name, "ftp://host/pub");
+  }
+}
+
+#ifndef _WIN32
+// Runs work on a thread with a stack of 128 KB, on which a walk that recursed once per level
+// would overflow long before 3,000 levels.
+void OnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(DeepTree, EveryReportAndTheTotalsWalkItWithoutRecursion) {
+  constexpr std::size_t kDepth = 3000;
+  DirTree tree;
+  ASSERT_TRUE(tree.Init("R", 0));
+  DirNode* node = tree.Root();
+  for (std::size_t i = 0; i < kDepth && node; ++i) node = tree.AddChild(node, "d", true, 0);
+  ASSERT_NE(node, nullptr);
+  tree.AddChild(node, "f", false, 3);
+  std::string report, list, urls, json;
+  OnSmallStack([&] {
+    tree.ComputeTotals(tree.Root());
+    TreeReportOptions ascii{true, false, true};
+    report = ReportBytes([&](ReportFile& out) { WriteTree(tree, ascii, out, nullptr); });
+    list = ReportBytes([&](ReportFile& out) { WriteList(tree, true, out, nullptr); });
+    urls = ReportBytes([&](ReportFile& out) { WriteUrls(tree, true, out, nullptr); });
+    json = ReportBytes([&](ReportFile& out) { WriteJson(tree, out, nullptr); });
+  });
+  EXPECT_EQ(tree.Total(*tree.Root()), 3.0);
+  std::size_t lines = 0;
+  for (char c : report) lines += c == '\n';
+  EXPECT_EQ(lines, kDepth + 2);
+  EXPECT_TRUE(report.ends_with(std::string(4 * kDepth, ' ') + "f\t3 bytes\r\n"));
+  std::string path = "d";
+  for (std::size_t i = 1; i < kDepth; ++i) path += "/d";
+  EXPECT_EQ(list, path + "\tf\t3\r\n");
+  EXPECT_EQ(urls, "R/" + path + "/f\r\n");
+  std::string closings;
+  for (std::size_t i = 0; i <= kDepth; ++i) closings += "]}";
+  EXPECT_NE(json.find("\"link\":null}" + closings + ",\n\"totals\":{\"folders\":3000,"),
+            std::string::npos);
+}
+#endif
 
 }  // namespace

@@ -129,10 +129,89 @@ TEST(ComputeTotals, SumsFilesBelowInSixtyFourBits) {
   DirNode* empty = tree.AddChild(root, "empty", true, 0);
   tree.AddChild(root, "five", false, 5ull << 30);
   tree.ComputeTotals(root);
-  EXPECT_EQ(a->total, 4294967296.0);
-  EXPECT_EQ(empty->total, 0.0);
-  EXPECT_EQ(root->total, 4294967296.0 + 5368709120.0);
-  EXPECT_EQ(empty->nextSibling->total, 0.0);
+  EXPECT_EQ(tree.Total(*a), 4294967296.0);
+  EXPECT_EQ(tree.Total(*empty), 0.0);
+  EXPECT_EQ(tree.Total(*root), 4294967296.0 + 5368709120.0);
+  EXPECT_EQ(tree.Total(*empty->nextSibling), 0.0);
+}
+
+TEST(Details, DatesAndLinksAreKeptApartFromTheNodes) {
+  DirTree tree;
+  ASSERT_TRUE(tree.Init("R", 0));
+  const struct {
+    const char* line;
+    const char* date;
+    const char* link;
+  } cases[] = {
+      {"-rw-r--r-- 1 u g 1 Jan 01  2004 a", "Jan 01  2004", nullptr},
+      {"-rw-r--r-- 1 u g 2 Jan 01  2004 b", "Jan 01  2004", nullptr},
+      {"drwxr-xr-x 2 u g 4096 Mar 14 09:30 c", "Mar 14 09:30", nullptr},
+      {"lrwxrwxrwx 1 u g 4 Feb 02 10:00 d -> c/x", "Feb 02 10:00", "c/x"},
+      {"-rw-r--r-- 1 u g 2 Jan 01  2004 e -> not a link", "Jan 01  2004", nullptr},
+  };
+  for (const auto& c : cases) tree.ParseLine(c.line);
+  const DirNode* node = tree.Root()->firstChild;
+  for (const auto& c : cases) {
+    ASSERT_NE(node, nullptr) << c.line;
+    EXPECT_STREQ(tree.Date(*node), c.date) << c.line;
+    if (c.link) {
+      EXPECT_STREQ(tree.LinkTarget(*node), c.link) << c.line;
+    } else {
+      EXPECT_EQ(tree.LinkTarget(*node), nullptr) << c.line;
+    }
+    node = node->nextSibling;
+  }
+  // Equal dates are held once.
+  EXPECT_EQ(tree.Date(*tree.Root()->firstChild), tree.Date(*tree.Root()->firstChild->nextSibling));
+  // A file that becomes a folder keeps its date; a local link target is kept apart.
+  DirNode* a = tree.Root()->firstChild;
+  DirNode* inner = tree.AddChild(a, "inner", false, 3);
+  EXPECT_TRUE(a->isFolder);
+  EXPECT_STREQ(tree.Date(*a), "Jan 01  2004");
+  ASSERT_TRUE(tree.SetDetails(inner, "2004-01-15 10:30", "/elsewhere"));
+  EXPECT_STREQ(tree.Date(*inner), "2004-01-15 10:30");
+  EXPECT_STREQ(tree.LinkTarget(*inner), "/elsewhere");
+  EXPECT_STREQ(inner->name, "inner");
+  EXPECT_EQ(tree.Date(*tree.Root()), nullptr);
+}
+
+// With a cap on its memory the tree stops taking entries, says so, and keeps what it holds
+// whole: every later entry is refused, none is half made, and the reports still walk it.
+TEST(MemoryLimit, ExhaustedTreeKeepsWhatItHoldsAndSaysSo) {
+  const std::size_t limits[] = {256 * 1024, 1024 * 1024, 4 * 1024 * 1024};
+  for (std::size_t limit : limits) {
+    DirTree tree;
+    tree.SetMemoryLimit(limit);
+    ASSERT_TRUE(tree.Init("R", 0));
+    EXPECT_FALSE(tree.MemoryExhausted());
+    std::uint64_t added = 0;
+    for (int folder = 0; folder < 1000 && !tree.MemoryExhausted(); ++folder) {
+      std::string header = "/f" + std::to_string(folder) + ":";
+      tree.ParseLine("");
+      tree.ParseLine(header);
+      for (int file = 0; file < 100; ++file) {
+        std::string line = "-rw-r--r-- 1 u g 7 Jan " + std::to_string(1 + file % 28) +
+                           " 2004 report-" + std::to_string(file) + ".txt";
+        std::uint64_t before = tree.FileCount();
+        tree.ParseLine(line);
+        added += tree.FileCount() - before;
+      }
+    }
+    EXPECT_TRUE(tree.MemoryExhausted()) << limit;
+    EXPECT_EQ(tree.AddChild(tree.Root(), "late", false, 1), nullptr);
+    tree.ComputeTotals(tree.Root());
+    EXPECT_EQ(tree.Total(*tree.Root()), 7.0 * static_cast<double>(added)) << limit;
+    std::uint64_t counted = 0;
+    for (const DirNode* f = tree.Root()->firstChild; f; f = f->nextSibling) {
+      for (const DirNode* file = f->firstChild; file; file = file->nextSibling) ++counted;
+    }
+    EXPECT_EQ(counted, added) << limit;
+    EXPECT_GT(added, limit / 200) << limit;
+    // A new tree under the same cap starts afresh.
+    ASSERT_TRUE(tree.Init("R2", 0));
+    EXPECT_FALSE(tree.MemoryExhausted());
+    EXPECT_NE(tree.AddChild(tree.Root(), "again", false, 1), nullptr);
+  }
 }
 
 }  // namespace

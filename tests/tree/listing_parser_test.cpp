@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tree_test_util.h"
 
 namespace {
@@ -125,6 +128,92 @@ TEST(ParseLine, HeaderForTheStartingFolderAndFromOutsideIt) {
             "|   top\n"
             "+---sub\n"
             "        inner\n");
+}
+
+// Listings that used to give wrong trees: a backslash in a Unix folder name, a file whose name
+// ends in ":" where a header may stand, and headers whose path no LIST could name.
+TEST(ParseLine, HostileHeadersAndEntriesGiveTheTrueTree) {
+  const std::string longPath(DirTree::kMaxHeaderPath + 1, 'a');
+  const std::string longestPath = "/" + std::string(DirTree::kMaxHeaderPath, 'b') + ":";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* tree;
+    std::uint64_t refused;
+  } cases[] = {
+      {"a backslash is a name byte in a Unix listing",
+       {"/:", "drwxr-xr-x 2 u g 4096 Jan 01 2004 back\\slash", "",
+        "/back\\slash:", "-rw-r--r-- 1 u g 5 Jan 01 2004 inner"},
+       "R\t(1 folders, 0 files, 0 bytes, 5 bytes in total.)\n"
+       "+---back\\slash\t(0 folders, 1 files, 5 bytes, 5 bytes in total.)\n"
+       "        inner\t5 bytes\n",
+       0},
+      {"a backslash separates in a DOS listing",
+       {"01-15-04  10:30AM       <DIR>          a", "",
+        "\\a\\b:", "01-15-04  10:31AM                 7 f"},
+       "R\t(1 folders, 0 files, 0 bytes, 7 bytes in total.)\n"
+       "+---a\t(1 folders, 0 files, 0 bytes, 7 bytes in total.)\n"
+       "    +---b\t(0 folders, 1 files, 7 bytes, 7 bytes in total.)\n"
+       "            f\t7 bytes\n",
+       0},
+      {"a DOS header before any entry",
+       {".\\x\\y:", "01-15-04  10:31AM                 3 f"},
+       "R\t(1 folders, 0 files, 0 bytes, 3 bytes in total.)\n"
+       "+---x\t(1 folders, 0 files, 0 bytes, 3 bytes in total.)\n"
+       "    +---y\t(0 folders, 1 files, 3 bytes, 3 bytes in total.)\n"
+       "            f\t3 bytes\n",
+       0},
+      {"a file named aaa: first in a folder, no dot entries",
+       {"/:", "drwxr-xr-x 2 u g 4096 Jan 01 2004 d", "",
+        "/d/:", "-rw-r--r--   1 u   g   3 Jan 01 12:00 aaa:", "drwxr-xr-x 2 u g 4096 Jan 01 2004 e",
+        "", "/d/e/:", "-rw-r--r-- 1 u g 4 Jan 01 2004 deep"},
+       "R\t(1 folders, 0 files, 0 bytes, 7 bytes in total.)\n"
+       "+---d\t(1 folders, 1 files, 3 bytes, 7 bytes in total.)\n"
+       "    |   aaa:\t3 bytes\n"
+       "    +---e\t(0 folders, 1 files, 4 bytes, 4 bytes in total.)\n"
+       "            deep\t4 bytes\n",
+       0},
+      {"a DOS file named x: first",
+       {"01-15-04  10:31AM                 3 x:"},
+       "R\t(0 folders, 1 files, 3 bytes, 3 bytes in total.)\n"
+       "    x:\t3 bytes\n",
+       0},
+      {"a header too long for any LIST drops its entries",
+       {"/:", "-rw-r--r-- 1 u g 1 Jan 01 2004 top", "", "/" + longPath + ":",
+        "-rw-r--r-- 1 u g 9 Jan 01 2004 lost", "", "/:", "-rw-r--r-- 1 u g 2 Jan 01 2004 back"},
+       "R\t(0 folders, 2 files, 3 bytes, 3 bytes in total.)\n"
+       "    back\t2 bytes\n"
+       "    top\t1 bytes\n",
+       1},
+      {"a 64 KB header of single-letter folders makes no levels",
+       {"/:", "",
+        "/" +
+            [] {
+              std::string deep;
+              while (deep.size() < 64 * 1024) deep += "a/";
+              return deep;
+            }() +
+            ":",
+        "-rw-r--r-- 1 u g 9 Jan 01 2004 lost"},
+       "R\t(0 folders, 0 files, 0 bytes, 0 bytes in total.)\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    DirTree tree;
+    ASSERT_TRUE(tree.Init("R", 0));
+    for (const std::string& line : c.lines) tree.ParseLine(line);
+    tree.ComputeTotals(tree.Root());
+    EXPECT_EQ(TreeText(tree), c.tree) << c.what;
+    EXPECT_EQ(tree.RefusedHeaders(), c.refused) << c.what;
+  }
+  // The longest accepted header still makes its folder.
+  DirTree tree;
+  ASSERT_TRUE(tree.Init("R", 0));
+  tree.ParseLine(longestPath);
+  tree.ParseLine("-rw-r--r-- 1 u g 1 Jan 01 2004 kept");
+  EXPECT_EQ(tree.RefusedHeaders(), 0u);
+  ASSERT_NE(tree.Root()->firstChild, nullptr);
+  EXPECT_STREQ(tree.Root()->firstChild->firstChild->name, "kept");
 }
 
 }  // namespace

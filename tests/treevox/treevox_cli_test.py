@@ -153,7 +153,7 @@ class TreevoxCommand(unittest.TestCase):
         result = run(self.url("/Sub/"), "--report", "url", "--credentials", "--no-files")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode(),
-                         "ftp://anonymous:treevox@example.com@127.0.0.1:%d/Sub/deep\r\n"
+                         "ftp://anonymous:treevox%%40example.com@127.0.0.1:%d/Sub/deep\r\n"
                          % self.server.port)
         result = run("ftp://bob:secret@127.0.0.1:%d/Sub" % self.server.port, "--ascii",
                      "--no-extended")

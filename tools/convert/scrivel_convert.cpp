@@ -9,9 +9,9 @@
 // capture would be. The extension of OUTPUT chooses the format (bmp, gif, jpg, png, tif; any
 // other name gets BMP content); the input's resolution goes into the file.
 // On failure: exit status 1, one line on standard error, and no output file left behind.
-// Formats other than BMP pass through the pipeline's temporary BMP "Scrivel.tmp" in the
-// temporary folder ($TMPDIR or /tmp; TMP or TEMP on Windows), which stays afterwards: runs at
-// the same time need a temporary folder each.
+// Formats other than BMP pass through the pipeline's temporary BMP in the temporary folder
+// ($TMPDIR or /tmp under a unique name; "Scrivel.tmp" in TMP or TEMP on Windows), created
+// exclusively and removed again whatever the outcome.
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +39,8 @@ const char kUsage[] =
     "  -q QUALITY  JPEG quality, 1 to 100 (default 75)\n"
     "  --g4        write black-and-white TIFF with CCITT Group 4 instead of LZW\n"
     "  -h          show this text\n"
-    "Other formats than BMP pass through Scrivel.tmp in the temporary folder ($TMPDIR or\n"
-    "/tmp; TMP or TEMP on Windows): give runs at the same time a folder each.\n";
+    "Other formats than BMP pass through a temporary BMP in the temporary folder ($TMPDIR\n"
+    "or /tmp; Scrivel.tmp in TMP or TEMP on Windows), removed again afterwards.\n";
 
 struct Arguments {
   int32_t mode = 0;  // 0: keep the picture's depth
