@@ -1,7 +1,8 @@
 """The Wine bench for GUI tests: programs in the Wine desktop, driven by real keys and mouse.
 
-Run under ctest the display is the one scripts/test started (DISPLAY); run by hand without a
-display, the first use starts a private Xvfb and Wine desktop and stops them at exit.
+Run under ctest a case takes the desktop that ctest allotted it among those scripts/test started
+(or the one in DISPLAY); run by hand without a display, the first use starts a private Xvfb and
+Wine desktop and stops them at exit.
 Windows are found and read with wintool.exe inside the desktop; keys and mouse go through
 xdotool to the desktop window, whose origin is the screen origin.
 """
