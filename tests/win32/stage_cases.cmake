@@ -7,7 +7,7 @@ set(SCV_WINE32_STAGE_CASES
     # the tab pages and the About box's link
     capture_pages_jpeg_quality capture_pages_about_link
     capture_clipboard_copy_button
-    capture_print_screen_size_and_positions
+    capture_print_screen_size_and_positions capture_print_cancel_and_removed_printer
     # edit/send: an editor, Word's DDE conversation, the Send To drop
     capture_send_editor capture_send_word capture_send_send_to
     capture_adjust_crop_lines_mode_ok
