@@ -14,7 +14,7 @@ from PIL import Image  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 import glyphs  # noqa: E402
 
-SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
+SWATCH = bench.tool("tests", "capture", "colour_swatch.exe")
 TITLE = "调整图像属性"
 ZOOMS = [0.25, 0.5, 1, 2, 4, 8, 16]
 # The dialog's own buttons carry the standard Windows identifiers.

@@ -89,7 +89,7 @@ def colour_modes():
     their formulas; 16 and 256 fixed colours by the nearest palette colour of the rounded
     components (written as BMP, which keeps the whole colour table); the display's own mode
     on a true-colour display is true colour."""
-    swatch, window = start_helper(os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe"),
+    swatch, window = start_helper(bench.tool("tests", "capture", "colour_swatch.exe"),
                                   None, cls="ScvColourSwatch")
     try:
         for mode in (1, 2, 3, 4, 5, 6):

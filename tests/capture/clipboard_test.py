@@ -14,8 +14,8 @@ from scrivel_bench import (  # noqa: E402
 from capture_test import FIXED_COLOURS, bmp_palette, message_box, to_fixed_colours, to_mode  # noqa: E402
 from PIL import Image  # noqa: E402
 
-PROBE = os.path.join(bench.BINARY_DIR, "tests", "capture", "clipboard_probe.exe")
-SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
+PROBE = bench.tool("tests", "capture", "clipboard_probe.exe")
+SWATCH = bench.tool("tests", "capture", "colour_swatch.exe")
 # Monitor sizes in centimetres by `MonitorSize` (the custom row comes from the options).
 MONITOR_ROWS = {0: (0, 0), 3: (28.2, 21.2), 4: (32.0, 24.0), 8: (51.7, 32.3)}
 

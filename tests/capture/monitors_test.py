@@ -20,7 +20,7 @@ RIGHT = [(1024, 768, 0, 0), (800, 600, 1024, 0)]
 # (-800, 100)..(0, 700), left of 0.
 LEFT = [(1024, 768, 800, 0), (800, 600, 0, 100)]
 
-SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
+SWATCH = bench.tool("tests", "capture", "colour_swatch.exe")
 SWATCH_CLASS = "ScvColourSwatch"
 # Monitor row 4, 32 x 24 cm, which every monitor shares: pixels per metre = pixels * 100 / cm.
 MONITOR_ROW = 4

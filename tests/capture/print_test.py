@@ -19,9 +19,10 @@ from capture_test import message_box  # noqa: E402
 from cups_bench import C_LOCALE, Cups, variant_ppd  # noqa: E402
 from PIL import Image, ImageChops, ImageStat  # noqa: E402
 
-PROBE = os.path.join(bench.BINARY_DIR, "tests", "capture", "printer_probe.exe")
+PROBE = bench.tool("tests", "capture", "printer_probe.exe")
+# Its hook library is loaded into the program under test: of the same build.
 HOLD_PROBE = os.path.join(bench.BINARY_DIR, "tests", "capture", "print_hold_probe.exe")
-SWATCH = os.path.join(bench.BINARY_DIR, "tests", "capture", "colour_swatch.exe")
+SWATCH = bench.tool("tests", "capture", "colour_swatch.exe")
 CUPS_DIR = os.path.join(bench.BINARY_DIR, "tests", "capture", "cups")
 TAB_PRINT = 5
 pages_test.PAGE_PROBES[TAB_PRINT] = IDS["IDC_PRINTER_LIST"]

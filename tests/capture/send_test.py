@@ -17,10 +17,10 @@ from capture_test import message_box  # noqa: E402
 from pages_test import ID, Pages, answer, open_dialog, shows_image, text_setting  # noqa: E402
 from PIL import Image  # noqa: E402
 
-TESTS = os.path.join(bench.BINARY_DIR, "tests", "capture")
-EDITOR = os.path.join(TESTS, "record_editor.exe")
-WORD_SERVER = os.path.join(TESTS, "word_server.exe")
-DROP_HANDLER = os.path.join(TESTS, "scv_drop_handler.dll")
+EDITOR = bench.tool("tests", "capture", "record_editor.exe")
+WORD_SERVER = bench.tool("tests", "capture", "word_server.exe")
+# Loaded into the program under test: of the same build.
+DROP_HANDLER = os.path.join(bench.BINARY_DIR, "tests", "capture", "scv_drop_handler.dll")
 TAB_SEND = 4
 ASK = "<要求提供目标位置>"
 CB_SETCURSEL = 0x14E
@@ -282,9 +282,7 @@ def word_blocked():
 
 
 def send_to_folder():
-    bench._ensure_display()  # the bench's prefix is known once its desktop runs
-    prefix = os.environ.get("SCV_WINEPREFIX") or os.path.expanduser("~/.cache/scrivel-treevox/wine64")
-    return os.path.join(prefix, "drive_c", "users", getpass.getuser(), "AppData", "Roaming", "Microsoft",
+    return os.path.join(bench.prefix(), "drive_c", "users", getpass.getuser(), "AppData", "Roaming", "Microsoft",
                         "Windows", "SendTo")
 
 
@@ -303,8 +301,10 @@ def import_registry(folder, name, lines):
     path = os.path.join(folder, name)
     with open(path, "w", encoding="ascii", newline="\r\n") as out:
         out.write("REGEDIT4\n\n" + "\n".join(lines) + "\n")
-    done = reg("import", windows_path(path))
-    check(done.returncode == 0, f"reg import {name}: {done.stderr!r}")
+    # Into both views of the registry: a 32-bit program reads the classes of its own view.
+    for view in ("/reg:64", "/reg:32"):
+        done = reg("import", windows_path(path), view)
+        check(done.returncode == 0, f"reg import {name} {view}: {done.stderr!r}")
 
 
 def register_drop_handler(folder):

@@ -20,7 +20,7 @@ from ftp_peer import Pyftp, Vsftpd  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
-ORACLE = os.path.join(bench.BINARY_DIR, "tests", "lister_app", "report_oracle.exe")
+ORACLE = bench.tool("tests", "lister_app", "report_oracle.exe")
 
 # Control identifiers of the program's dialogs, as its resource.h names them (IDC_...).
 IDS = bench.resource_ids("lister/app/resource.h")

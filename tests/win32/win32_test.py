@@ -92,22 +92,19 @@ def convert_formats():
                 jobs.append((["-m", str(mode)], "rgb24.bmp", f"m{mode}.{ext}"))
         jobs += [(["-q", "30"], "rgb24.bmp", "q30.jpg"), (["-q", "100"], "p8.bmp", "q100.jpg"),
                  (["--g4"], "bw1.bmp", "g4.tif"), (["-m", "2", "--g4"], "rgb24.bmp", "m2g4.tif")]
-        # One batch per build: a process start under qemu is the slow part, not the work.
-        with open(os.path.join(work, "convert.bat"), "w", newline="\r\n") as bat:
-            bat.write("@echo off\nset TMP=%2\\tmp\nset TEMP=%2\\tmp\nmkdir %2\\tmp\n")
-            for options, source, target in jobs:
-                source_path = winpath(os.path.join(work, source))
-                bat.write(f"%1 {' '.join(options)} {source_path} %2\\{target}\n")
-                bat.write(f"if errorlevel 1 echo FAILED {target}\n")
+        # Each conversion is started directly, like every other program of the bench: under
+        # cmd, a start that Wine refuses is reported as an unknown command and its reason is
+        # lost, where here it is the job's own exit status and Wine's message.
         outputs = {}
         for bits, folder in (("32", BIN32), ("64", BIN64)):
             out = os.path.join(work, f"out{bits}")
             os.makedirs(out)
-            done = run("cmd", "/c", winpath(os.path.join(work, "convert.bat")),
-                       winpath(os.path.join(folder, "scrivel-convert.exe")), winpath(out),
-                       timeout=900)
-            text = done.stdout.decode("gbk", "replace") + done.stderr.decode("gbk", "replace")
-            check(done.returncode == 0 and "FAILED" not in text, f"{bits}-bit conversions: {text}")
+            converter = os.path.join(folder, "scrivel-convert.exe")
+            for options, source, target in jobs:
+                done = run(converter, *options, winpath(os.path.join(work, source)),
+                           winpath(os.path.join(out, target)))
+                check(done.returncode == 0, f"{bits}-bit {' '.join(options)} {source} -> {target}: "
+                      f"exit {done.returncode} {done.stderr.decode('gbk', 'replace')!r}")
             outputs[bits] = out
         names = [target for _, _, target in jobs]
         same_files(outputs["32"], outputs["64"], names)

@@ -1,11 +1,13 @@
 """The Wine bench for GUI tests: programs in the Wine desktop, driven by real keys and mouse.
 
-Run under ctest the display is the one scripts/test started (DISPLAY); run by hand without a
-display, the first use starts a private Xvfb and Wine desktop and stops them at exit.
+Run under ctest a case takes the desktop that ctest allotted it among those scripts/test started
+(or the one in DISPLAY); run by hand without a display, the first use starts a private Xvfb and
+Wine desktop and stops them at exit.
 Windows are found and read with wintool.exe inside the desktop; keys and mouse go through
 xdotool to the desktop window, whose origin is the screen origin.
 """
 import atexit
+import fcntl
 import os
 import re
 import shutil
@@ -21,9 +23,18 @@ BINARY_DIR = os.environ.get("SCV_BINARY_DIR", os.path.join(SOURCE_DIR, "build", 
 # wine-run and wine-desktop; scripts/wine32 holds those of the 32-bit Wine.
 WINE_SCRIPTS = os.environ.get("SCV_WINE_SCRIPTS", os.path.join(SOURCE_DIR, "scripts"))
 WINE_RUN = os.path.join(WINE_SCRIPTS, "wine-run")
-# The 32-bit stage uses the 64-bit wintool: 32-bit processes start slowly under qemu.
-WINTOOL = os.environ.get("SCV_WINTOOL", os.path.join(BINARY_DIR, "tests", "wine", "wintool.exe"))
+# The build whose helper programs run beside the program under test as processes of their own
+# (wintool, the probes, the swatch, the oracle, the peers). A run of the 32-bit build takes
+# them from the win64 build: they see the program only through what Windows passes between
+# processes (windows, messages, the clipboard, DDE, printers), and a 64-bit process starts at
+# once where a 32-bit one takes a second or more under qemu. What is loaded into the program's
+# own process (a shell extension, a hook) comes from BINARY_DIR, the build under test.
+TOOLS_DIR = os.environ.get("SCV_TOOLS_DIR", BINARY_DIR)
+WINTOOL = os.environ.get("SCV_WINTOOL", os.path.join(TOOLS_DIR, "tests", "wine", "wintool.exe"))
 SCREENSHOTS = os.path.join(BINARY_DIR, "screenshots")
+# Set by ctest's resource allocation: the folder holding the state folders of the desktops that
+# scripts/test started, one per resource id.
+DESKTOP_STATES = os.environ.get("SCV_DESKTOP_STATES")
 
 Window = namedtuple("Window", "hwnd pid left top right bottom visible")
 Control = namedtuple("Control", "hwnd id cls left top right bottom visible enabled text")
@@ -43,6 +54,31 @@ def wait_until(condition, what, timeout=30, interval=0.2):
         time.sleep(interval)
 
 
+def tool(*parts):
+    """A helper program of TOOLS_DIR (parts of its path below the build folder)."""
+    return os.path.join(TOOLS_DIR, *parts)
+
+
+def wine_setting(name):
+    """A variable as the Wine scripts in use set it (WINEPREFIX, prefix_variable), so that the
+    bench follows the scripts of either Wine instead of knowing their folders."""
+    done = subprocess.run(["bash", "-c", f'source "$1" && echo "${{{name}}}"', "wine-env",
+                           os.path.join(WINE_SCRIPTS, "wine-env")], capture_output=True, text=True,
+                          check=True, timeout=30)
+    return done.stdout.strip()
+
+
+def prefix_variable():
+    """The variable that points the Wine scripts at a bench's copy of the prefix."""
+    return wine_setting("prefix_variable") or "SCV_WINEPREFIX"
+
+
+def prefix():
+    """The Wine prefix the bench's programs run in."""
+    _ensure_display()
+    return wine_setting("WINEPREFIX")
+
+
 def resource_ids(header):
     """The #define NAME NUMBER lines of a program's resource.h (a path relative to the source
     folder), as a dict, so that scripts name controls as the program does."""
@@ -55,6 +91,40 @@ def resource_ids(header):
     return ids
 
 
+def _export(path):
+    """Puts the "export NAME=VALUE ..." line that wine-desktop prints into the environment."""
+    with open(path) as f:
+        out = f.read()
+    for assignment in out.split()[1:]:
+        name, _, value = assignment.partition("=")
+        os.environ[name] = value
+
+
+# Locks held until the case's process ends.
+_held = []
+
+
+def _hold(name):
+    """Waits for the machine-wide lock `name` and holds it until this process ends."""
+    lock = open(os.path.join(tempfile.gettempdir(), f"scv-bench-{name}.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    _held.append(lock)
+
+
+def _take_desktop():
+    """Moves the case onto the desktop ctest allotted it (resource "desktops", whose id names a
+    state folder under DESKTOP_STATES) and holds that display's lock, so that two cases never
+    share a desktop and keyboard focus even when run beside each other without allotment."""
+    groups = int(os.environ.get("CTEST_RESOURCE_GROUP_COUNT", "0"))
+    for group in range(groups):
+        allotted = os.environ.get(f"CTEST_RESOURCE_GROUP_{group}_DESKTOPS")
+        if allotted and DESKTOP_STATES:
+            ident = dict(item.split(":", 1) for item in allotted.split(","))["id"]
+            _export(os.path.join(DESKTOP_STATES, ident, "env"))
+    if os.environ.get("DISPLAY"):
+        _hold("display" + os.environ["DISPLAY"].replace(":", "-"))
+
+
 def start_desktop(state):
     """Starts a private Xvfb with a Wine desktop (scripts/wine-desktop) and puts its DISPLAY and
     prefix into this process's environment. The script's output goes to a file, not a pipe:
@@ -63,11 +133,7 @@ def start_desktop(state):
     out_path = os.path.join(state, "start.out")
     with open(out_path, "w") as out_file:
         subprocess.run([script, "start", state], check=True, stdout=out_file, stdin=subprocess.DEVNULL)
-    with open(out_path) as f:
-        out = f.read()
-    for assignment in out.split()[1:]:  # "export NAME=VALUE ..."
-        name, _, value = assignment.partition("=")
-        os.environ[name] = value
+    _export(out_path)
     return lambda: subprocess.run([script, "stop", state], check=False, stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL)
 
@@ -169,14 +235,15 @@ def start_two_monitors(state, layout):
                                               "-no-host-grab"], env=dict(os.environ, DISPLAY=host))
     with open(os.path.join(state, "prefix.out"), "w") as out:
         subprocess.run([os.path.join(WINE_SCRIPTS, "wine-prefix")], check=True, stdout=out, stderr=out)
-    base = os.environ.get("SCV_WINEPREFIX") or os.path.expanduser("~/.cache/scrivel-treevox/wine64")
-    prefix = os.path.join(state, "prefix")
-    _prefix_without_desktop(base, prefix)
-    before = {name: os.environ.get(name) for name in ("DISPLAY", "SCV_WINEPREFIX")}
+    base = wine_setting("WINEPREFIX")
+    own = os.path.join(state, "prefix")
+    _prefix_without_desktop(base, own)
+    variable = prefix_variable()
+    before = {name: os.environ.get(name) for name in ("DISPLAY", variable)}
     os.environ["DISPLAY"] = display
-    os.environ["SCV_WINEPREFIX"] = prefix
+    os.environ[variable] = own
     wineserver = "/usr/lib/wine/wineserver64"
-    env = dict(os.environ, WINEPREFIX=prefix)
+    env = dict(os.environ, WINEPREFIX=own)
     subprocess.run([wineserver, "-p"], check=True, env=env)
     # The first program that asks for the desktop window starts Wine's background processes
     # (the desktop process among them): with its output in a file, so that none of them holds
@@ -189,7 +256,7 @@ def start_two_monitors(state, layout):
         subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _stop_pid(state, "xephyr")
         _stop_pid(state, "host")
-        shutil.rmtree(prefix, ignore_errors=True)
+        shutil.rmtree(own, ignore_errors=True)
         for name, value in before.items():
             if value is None:
                 os.environ.pop(name, None)
@@ -453,8 +520,15 @@ def run_case(cases, usage):
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
         print(usage)
         sys.exit(2)
+    case = cases[sys.argv[1]]
+    if not getattr(case, "no_desktop", False):
+        _take_desktop()
+    # Resources cases share beyond the desktop (the machine's cups-pdf settings), one holder
+    # at a time on the whole machine.
+    for share in filter(None, os.environ.get("SCV_SHARES", "").split(",")):
+        _hold("share-" + share)
     try:
-        cases[sys.argv[1]]()
+        case()
     except Failure as failure:
         print("FAIL:", failure)
         sys.exit(1)

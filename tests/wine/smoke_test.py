@@ -3,6 +3,7 @@ and end of the capture program.   usage: smoke_test.py CASE"""
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
@@ -60,7 +61,37 @@ def scrivel_start():
             fail(f"Scrivel.exe {' '.join(args)} did not end cleanly")
 
 
-CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start}
+def own_desktop():
+    """A case runs on a desktop of its own: the one ctest allotted it, when it allotted one (the
+    DISPLAY of that desktop's state folder), whose lock the case holds, so that another process
+    taking the same display waits; and its programs run in that desktop's prefix and wine
+    server, where the bench finds their windows."""
+    allotted = os.environ.get("CTEST_RESOURCE_GROUP_0_DESKTOPS")
+    if allotted and bench.DESKTOP_STATES:
+        ident = dict(item.split(":", 1) for item in allotted.split(","))["id"]
+        with open(os.path.join(bench.DESKTOP_STATES, ident, "display")) as f:
+            given = f.read().strip()
+        if os.environ.get("DISPLAY") != given:
+            fail(f"the case runs on {os.environ.get('DISPLAY')!r}, not on its desktop {given!r}")
+        own_prefix = os.path.join(bench.DESKTOP_STATES, ident, "prefix")
+        if bench.prefix() != own_prefix:
+            fail(f"the case's programs run in {bench.prefix()!r}, not in {own_prefix!r}")
+    lock = os.path.join(tempfile.gettempdir(),
+                        "scv-bench-display" + os.environ["DISPLAY"].replace(":", "-") + ".lock")
+    taken = subprocess.run([sys.executable, "-c", "import fcntl, sys\n"
+                            "fcntl.flock(open(sys.argv[1], 'w'), fcntl.LOCK_EX | fcntl.LOCK_NB)", lock],
+                           capture_output=True, text=True, timeout=30)
+    if taken.returncode == 0 or "BlockingIOError" not in taken.stderr:
+        fail(f"another process took the display's lock: {taken.stderr!r}")
+    proc = bench.start(os.path.join(BIN, "Treevox.exe"))
+    dialog = bench.wait_window("Treevox")
+    bench.close(dialog.hwnd)
+    if bench.wait_exit(proc) != 0:
+        fail("Treevox.exe did not end cleanly")
+
+
+CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start,
+         "own_desktop": own_desktop}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
