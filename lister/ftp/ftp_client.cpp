@@ -4,16 +4,30 @@
 //   220-Welcome
 //   230 not the end (another code)
 //   220 Ready            <- the reply's last line: Message() and its class, 2
-// There is no time-out of the engine's own: a wait ends with its line, the connection's
-// end, or the user's cancel.
+// A wait ends with its line, the connection's end, the user's cancel, or a silence longer
+// than the time-out; a reply is bounded in lines and bytes, so that a server sending one
+// without end cannot hold the run.
 
 #include "lister/ftp/ftp_client.h"
 
 #include <cstring>
 
+#include "lister/ftp/command_text.h"
+#include "lister/ftp/text_join.h"
 #include "lister/tree/run_services.h"
 
-FtpClient::FtpClient(RunServices& services) : services_(services), control_(&services) {}
+FtpClient::FtpClient(RunServices& services) : services_(services), control_(&services) {
+  SetTimeout(kDefaultTimeoutSeconds);
+}
+
+void FtpClient::SetTimeout(int seconds) {
+  timeoutSeconds_ = seconds > 0 ? seconds : 0;
+  control_.SetIdleTimeout(timeoutSeconds_ * 1000);
+}
+
+std::string FtpClient::TimeoutText(const char* what) const {
+  return JoinText({what, std::to_string(timeoutSeconds_), kTextSeconds});
+}
 
 FtpClient::~FtpClient() {
   control_.Close();
@@ -35,6 +49,10 @@ bool FtpClient::SendCommand(std::string_view text) {
     message_ = kTextLineTooLong;
     return false;
   }
+  if (!FitsOneCommand(text)) {
+    message_ = kTextCommandBreak;
+    return false;
+  }
   std::string line(text);
   line += "\r\n";
   return control_.SendLine(line.c_str());
@@ -46,6 +64,12 @@ bool FtpClient::ReadReplyLine() {
       // Whatever follows the cut line would be misread as replies: the connection is done.
       message_ = kTextReplyTooLong;
       control_.Close();
+    } else if (control_.TimedOut()) {
+      // A reply arriving later would be taken for the next command's: the connection is done.
+      message_ = TimeoutText(kTextNoReplyWithin);
+      control_.Close();
+    } else if (message_.empty() && !services_.IsCancelled()) {
+      message_ = kTextControlClosed;
     }
     return false;
   }
@@ -57,8 +81,15 @@ bool FtpClient::ReadReply() {
   if (!ReadReplyLine()) return false;
   if (message_.size() < 4 || message_[3] != '-') return true;
   std::int64_t code = ReadLenientNumber(message_);
-  for (;;) {
+  std::size_t bytes = message_.size();
+  for (int lines = 1;; ++lines) {
+    if (lines >= kMaxReplyLines || bytes > kMaxReplyBytes) {
+      message_ = kTextReplyTooBig;
+      control_.Close();
+      return false;
+    }
     if (!ReadReplyLine()) return false;
+    bytes += message_.size();
     if (message_.size() >= 4 && message_[3] == ' ' && ReadLenientNumber(message_) == code) {
       return true;
     }

@@ -22,6 +22,9 @@ namespace {
 struct FolderTask {
   std::string path;
   DirNode* node = nullptr;
+  // FNV-1a of the parent's listing text (0 for the top), and of this folder's once read.
+  std::uint64_t parentHash = 0;
+  std::uint64_t hash = 0;
   bool done = false;
   // False when the folder was left unlisted because its command would not fit a line.
   bool listed = false;
@@ -68,6 +71,15 @@ class ConnectionServices : public RunServices {
   const std::atomic<bool>& stop_;
 };
 
+std::uint64_t HashText(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 bool ReadWholeFile(std::FILE* file, std::string* text) {
   text->clear();
   if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
@@ -87,6 +99,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
                    bool first) {
   ConnectionServices services(caller, state.stop);
   FtpClient client(services);
+  client.SetTimeout(settings.timeoutSeconds);
   TempFile file;
   const FtpLogonSettings& logon = settings.logon;
   bool loggedOn =
@@ -177,6 +190,8 @@ class ParallelWalker {
   std::vector<std::thread> threads_;
   TempFile scratch_;
   bool noticed_ = false;
+  // Why the walk must stop although connections are left; empty while it may go on.
+  std::string stopText_;
 };
 
 void ParallelWalker::StartConnection(bool first) {
@@ -257,6 +272,12 @@ bool ParallelWalker::WaitFor(const FolderTask& task) {
 // listing file, after a header naming the folder (none for the top). False on a file error.
 bool ParallelWalker::ReadFolder(FolderTask& task) {
   if (!task.listed) return true;
+  task.hash = HashText(task.text);
+  if (task.parentHash != 0 && !task.text.empty() && task.hash == task.parentHash) {
+    // Parsed, its folders would be listed again below it, without end.
+    stopText_ = JoinText({kTextPathIgnored, task.path});
+    return true;
+  }
   std::FILE* file = scratch_.File();
   std::string header = task.node == tree_->Root() ? "" : JoinText({"\r\n", task.path, ":\r\n"});
   if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
@@ -264,7 +285,19 @@ bool ParallelWalker::ReadFolder(FolderTask& task) {
     return false;
   }
   services_.ShowName(task.text.c_str());
-  bool read = ForEachListingLine(file, [this](std::string_view line) { tree_->ParseLine(line); });
+  HeaderWatch watch;
+  // The walk's own blank line and header (none for the top) come before the listing.
+  int ownLines = header.empty() ? 0 : 2;
+  bool inside = false;
+  bool read = ForEachListingLine(file, [&](std::string_view line) {
+    if (ownLines > 0) {
+      --ownLines;
+    } else {
+      inside = inside || watch.Take(line);
+    }
+    if (!inside) tree_->ParseLine(line);
+  });
+  if (inside) stopText_ = JoinText({kTextHeaderInside, task.path});
   services_.PumpMessages();
   task.text.clear();
   task.text.shrink_to_fit();
@@ -285,6 +318,7 @@ void ParallelWalker::QueueChildren(FolderTask& parent, std::vector<FolderTask*>*
       if (task.path.empty() || task.path.back() != '/') task.path += '/';
       task.path += child->name;
       task.path += '/';
+      task.parentHash = parent.hash;
       // A line break inside a name would end the command early and send the rest as another.
       if (std::strpbrk(child->name, "\r\n") != nullptr) {
         task.done = true;
@@ -344,8 +378,16 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
       closing = kTextFileError;
       break;
     }
+    if (!stopText_.empty()) {
+      closing = stopText_;
+      break;
+    }
     if (!draining) {
       closing = task.message;
+      bool listed = !task.message.empty() && task.message[0] == '2';
+      if (!listed && !services_.IsCancelled()) {
+        services_.FolderMissing(task.path.c_str(), task.message.c_str());
+      }
       QueueChildren(task, &stack);
     }
   }
