@@ -63,10 +63,12 @@ bool FtpClient::ReadReplyLine() {
     if (control_.LastLineTooLong()) {
       // Whatever follows the cut line would be misread as replies: the connection is done.
       message_ = kTextReplyTooLong;
+      gaveUp_ = true;
       control_.Close();
     } else if (control_.TimedOut()) {
       // A reply arriving later would be taken for the next command's: the connection is done.
       message_ = TimeoutText(kTextNoReplyWithin);
+      gaveUp_ = true;
       control_.Close();
     } else if (message_.empty() && !services_.IsCancelled()) {
       message_ = kTextControlClosed;
@@ -78,6 +80,7 @@ bool FtpClient::ReadReplyLine() {
 }
 
 bool FtpClient::ReadReply() {
+  gaveUp_ = false;
   if (!ReadReplyLine()) return false;
   if (message_.size() < 4 || message_[3] != '-') return true;
   std::int64_t code = ReadLenientNumber(message_);
@@ -85,6 +88,7 @@ bool FtpClient::ReadReply() {
   for (int lines = 1;; ++lines) {
     if (lines >= kMaxReplyLines || bytes > kMaxReplyBytes) {
       message_ = kTextReplyTooBig;
+      gaveUp_ = true;
       control_.Close();
       return false;
     }

@@ -148,6 +148,8 @@ class FtpClient {
   std::uint64_t listingHash_ = 0;
   std::uint64_t parentHash_ = 0;
   int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  // The last reply read was given up on (silence, or beyond the bounds): Message() says so.
+  bool gaveUp_ = false;
   bool foreignNoticed_ = false;
   // Lines at the listing file's start that the walk wrote itself: a blank line and a header
   // for each folder since the file was last parsed (a refused folder leaves its pair).

@@ -260,7 +260,9 @@ class ConnectionsUnderWine(unittest.TestCase):
         finally:
             server.stop()
             shutil.rmtree(work)
-        self.assertEqual(one.returncode, 0, one.stderr)
+        # pyftpdlib refuses "locked": the command names it and ends with its own status.
+        self.assertEqual(one.returncode, 3, one.stderr)
+        self.assertIn(b"folder not listed: /locked/: 550 Permission denied.", one.stderr)
         self.assertIn("中文目录".encode("gbk"), one.stdout)
         self.assertEqual((four.returncode, four.stdout, four.stderr),
                          (one.returncode, one.stdout, one.stderr))
