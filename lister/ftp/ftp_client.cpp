@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "lister/ftp/command_text.h"
+#include "lister/ftp/reply_lines.h"
 #include "lister/ftp/text_join.h"
 #include "lister/tree/run_services.h"
 
@@ -81,21 +82,19 @@ bool FtpClient::ReadReplyLine() {
 
 bool FtpClient::ReadReply() {
   gaveUp_ = false;
-  if (!ReadReplyLine()) return false;
-  if (message_.size() < 4 || message_[3] != '-') return true;
-  std::int64_t code = ReadLenientNumber(message_);
-  std::size_t bytes = message_.size();
-  for (int lines = 1;; ++lines) {
-    if (lines >= kMaxReplyLines || bytes > kMaxReplyBytes) {
-      message_ = kTextReplyTooBig;
-      gaveUp_ = true;
-      control_.Close();
-      return false;
-    }
+  ReplyLines reply;
+  for (;;) {
     if (!ReadReplyLine()) return false;
-    bytes += message_.size();
-    if (message_.size() >= 4 && message_[3] == ' ' && ReadLenientNumber(message_) == code) {
-      return true;
+    switch (reply.Take(message_)) {
+      case ReplyLines::Step::kDone:
+        return true;
+      case ReplyLines::Step::kTooBig:
+        message_ = kTextReplyTooBig;
+        gaveUp_ = true;
+        control_.Close();
+        return false;
+      case ReplyLines::Step::kMore:
+        break;
     }
   }
 }

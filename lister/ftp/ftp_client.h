@@ -58,9 +58,6 @@ class FtpClient {
   // always held it: room for deep trees, and far above what one command line may carry.
   static constexpr std::size_t kMaxCommand = 2047;
   static constexpr int kFirewallTypes = 9;
-  // A reply of more lines or bytes than these is taken as hostile.
-  static constexpr int kMaxReplyLines = 10000;
-  static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
   // Seconds a connection may stay silent while a reply or listing data is awaited; generous
   // enough for a server that takes long to list a large folder.
   static constexpr int kDefaultTimeoutSeconds = 300;
