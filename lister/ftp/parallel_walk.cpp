@@ -45,6 +45,7 @@ struct WalkState {
   int refused = 0;
   std::string refusal;  // the first refused connection's message
   std::string lost;     // the last lost connection's message
+  std::string notice;   // the first connection's notice, told once by the caller's thread
   // The first connection's logon: settled, and its failure text when it failed.
   bool firstSettled = false;
   bool firstLoggedOn = false;
@@ -56,19 +57,22 @@ struct WalkState {
 // The run services of one connection: quiet, cancelled with the caller or at the walk's end.
 class ConnectionServices : public RunServices {
  public:
-  ConnectionServices(RunServices& caller, const std::atomic<bool>& stop)
-      : caller_(caller), stop_(stop) {}
+  ConnectionServices(RunServices& caller, WalkState& state) : caller_(caller), state_(state) {}
   void AppendLog(const char*) override {}
   void ShowName(const char*) override {}
   void ShowFileText(std::FILE*) override {}
-  bool IsCancelled() override { return stop_.load() || caller_.IsCancelled(); }
+  bool IsCancelled() override { return state_.stop.load() || caller_.IsCancelled(); }
   void PumpMessages() override {}
   void RequestCancel() override {}
   void ResetCancel() override {}
+  void RunNotice(const char* text) override {
+    std::lock_guard<std::mutex> hold(state_.lock);
+    if (state_.notice.empty()) state_.notice = text;
+  }
 
  private:
   RunServices& caller_;
-  const std::atomic<bool>& stop_;
+  WalkState& state_;
 };
 
 std::uint64_t HashText(const std::string& text) {
@@ -97,7 +101,7 @@ bool ConnectionLost(const std::string& message) {
 
 void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, WalkState& state,
                    bool first) {
-  ConnectionServices services(caller, state.stop);
+  ConnectionServices services(caller, state);
   FtpClient client(services);
   client.SetTimeout(settings.timeoutSeconds);
   TempFile file;
@@ -396,6 +400,7 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
     NoticeRefusals(hold);
   }
   StopConnections();
+  if (!state_.notice.empty()) services_.RunNotice(state_.notice.c_str());
   // A stopped walk leaves no message: the caller says it was stopped.
   *message = services_.IsCancelled() ? "" : closing;
   return ParallelWalkEnd::kListed;

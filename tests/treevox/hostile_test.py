@@ -102,6 +102,10 @@ ROWS = [
         errors=["服务器的 PASV 回复指向另一地址 127.0.0.2，已改为连接服务器自身的地址 "
                 "127.0.0.1。".encode("utf-8")],
         present=[b"in-a.txt", b"in-b.txt"], absent=[b"from-the-other-host"], family="address"),
+    Row("pasv_naming_another_host_over_two_connections", "pasv-foreign",
+        ["{url}", "--utf8", "--per-folder", "--connections", "2"], 0,
+        errors=["服务器的 PASV 回复指向另一地址 127.0.0.2".encode("utf-8")],
+        present=[b"in-a.txt", b"in-b.txt"], absent=[b"from-the-other-host"]),
     Row("active_mode_takes_the_server_only", "active-intruder", ["{url}", "--active"], 0,
         present=[b"in-a.txt", b"in-b.txt"], absent=[b"from-the-intruder"]),
     # Local folders that cannot be read.
