@@ -26,8 +26,8 @@ void FtpClient::SetTimeout(int seconds) {
   control_.SetIdleTimeout(timeoutSeconds_ * 1000);
 }
 
-std::string FtpClient::TimeoutText(const char* what) const {
-  return JoinText({what, std::to_string(timeoutSeconds_), kTextSeconds});
+std::string FtpClient::TimeoutText(const char* const (&parts)[2]) const {
+  return JoinText({parts[0], std::to_string(timeoutSeconds_), parts[1]});
 }
 
 FtpClient::~FtpClient() {
@@ -68,7 +68,7 @@ bool FtpClient::ReadReplyLine() {
       control_.Close();
     } else if (control_.TimedOut()) {
       // A reply arriving later would be taken for the next command's: the connection is done.
-      message_ = TimeoutText(kTextNoReplyWithin);
+      message_ = TimeoutText(kTextNoReply);
       gaveUp_ = true;
       control_.Close();
     } else if (message_.empty() && !services_.IsCancelled()) {

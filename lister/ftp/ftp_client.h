@@ -38,19 +38,17 @@ inline constexpr const char* kTextLineTooLong = "Command line longer than 1023 b
 inline constexpr const char* kTextReplyTooLong = "Server reply line longer than 1 MiB";
 inline constexpr const char* kTextPathTooLong = "Folder path too long for a LIST command: ";
 // The engine's texts for servers that break the protocol or stop answering.
-inline constexpr const char* kTextReplyTooBig = "Server reply longer than 10000 lines or 1 MiB";
-inline constexpr const char* kTextControlClosed = "The server closed the control connection";
-inline constexpr const char* kTextBadPassive = "No data address in the PASV reply: ";
-inline constexpr const char* kTextCommandBreak = "CR, LF or NUL inside a command: not sent";
-inline constexpr const char* kTextNoReplyWithin = "No reply from the server within ";
-inline constexpr const char* kTextNoDataWithin = "No listing data from the server within ";
-inline constexpr const char* kTextSeconds = " seconds";
+inline constexpr const char* kTextReplyTooBig = "服务器的回复超过 10000 行或 1 MiB";
+inline constexpr const char* kTextControlClosed = "服务器关闭了控制连接";
+inline constexpr const char* kTextBadPassive = "PASV 回复中没有可用的数据地址: ";
+inline constexpr const char* kTextCommandBreak = "命令中含有回车、换行或空字符，未发送";
+// A time-out text is its two parts with the seconds between them.
+inline constexpr const char* kTextNoReply[2] = {"服务器在 ", " 秒内没有回复"};
+inline constexpr const char* kTextNoData[2] = {"数据连接在 ", " 秒内没有收到列表数据"};
 inline constexpr const char* kTextPathIgnored =
-    "The server ignores the folder named in LIST (it lists as its parent): the walk stops at ";
-inline constexpr const char* kTextHeaderInside =
-    "A folder header inside the listing of one folder: the walk stops at ";
-inline constexpr const char* kTextDiskFull =
-    "The disk holding the listing file is almost full: the listing stops";
+    "服务器忽略 LIST 命令中的目录（子目录的列表与上级目录相同），遍历停止于 ";
+inline constexpr const char* kTextHeaderInside = "一个目录的列表中含有目录标题行，遍历停止于 ";
+inline constexpr const char* kTextDiskFull = "列表文件所在磁盘的剩余空间不足 64 MiB，列表已停止";
 
 class FtpClient {
  public:
@@ -115,7 +113,7 @@ class FtpClient {
   bool DataAddress(std::string* address, std::uint16_t* port);
   bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument);
   bool DiskAlmostFull();
-  std::string TimeoutText(const char* what) const;
+  std::string TimeoutText(const char* const (&parts)[2]) const;
   bool ListingIgnoredRecursion();
   void Fail(const std::string& text);
 

@@ -215,7 +215,7 @@ std::int64_t FtpClient::Transfer() {
   if (!accepted || walkStopped_ || fileFailed_) return 0;
   if (silent) {
     // The server's closing reply may come at any time or never: the connection is done.
-    Fail(TimeoutText(kTextNoDataWithin));
+    Fail(TimeoutText(kTextNoData));
     control_.Close();
     return 0;
   }

@@ -19,8 +19,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # A time-out short enough for the table, long enough for a loaded machine's loopback.
 TIMEOUT = "3"
-STALLED_REPLY = b"No reply from the server within 3 seconds"
-STALLED_DATA = b"No listing data from the server within 3 seconds"
+# The engine's texts reach standard error as the dialog shows them: GBK with --raw.
+STALLED_REPLY = "服务器在 3 秒内没有回复".encode("gbk")
+STALLED_DATA = "数据连接在 3 秒内没有收到列表数据".encode("gbk")
 
 
 class Row:
@@ -52,9 +53,10 @@ ROWS = [
     Row("pasv_reply_without_parentheses", "pasv-bare", ["{url}"], 0,
         present=[b"in-a.txt", b"in-b.txt"], family="pasv"),
     Row("pasv_reply_naming_port_zero", "pasv-port-zero", ["{url}"], 1,
-        errors=[b"No data address in the PASV reply: 227 Entering Passive Mode (127,0,0,1,0,0)"]),
+        errors=["PASV 回复中没有可用的数据地址: 227 Entering Passive Mode (127,0,0,1,0,0)"
+                .encode("gbk")]),
     Row("control_closed_mid_transfer", "close-mid-data", ["{url}"], 1,
-        errors=[b"treevox: The server closed the control connection"]),
+        errors=["treevox: 服务器关闭了控制连接".encode("gbk")]),
     # Servers that stop answering: the time-out ends the run, the report of what arrived kept.
     Row("stall_before_greeting", "stall-greeting", ["{url}", "--timeout", TIMEOUT], 1,
         errors=[STALLED_REPLY], family="timeout"),
@@ -71,20 +73,20 @@ ROWS = [
         errors=[STALLED_REPLY], present=[b"top.txt"]),
     # Walks that would never end.
     Row("server_ignoring_the_path", "ignore-path", ["{url}", "--per-folder"], 1,
-        errors=[b"The server ignores the folder named in LIST (it lists as its parent): "
-                b"the walk stops at /a/"],
+        errors=["服务器忽略 LIST 命令中的目录（子目录的列表与上级目录相同），遍历停止于 /a/"
+                .encode("gbk")],
         present=[b"top.txt"], family="endless"),
     Row("server_ignoring_path_and_recursion", "ignore-path", ["{url}"], 1,
-        errors=[b"the walk stops at /a/"]),
+        errors=["遍历停止于 /a/".encode("gbk")]),
     Row("server_ignoring_the_path_over_two_connections", "ignore-path",
         ["{url}", "--per-folder", "--connections", "2"], 1,
-        errors=[b"the walk stops at /a/"]),
+        errors=["遍历停止于 /a/".encode("gbk")]),
     Row("folder_header_inside_a_listing", "header-inside", ["{url}", "--per-folder"], 1,
-        errors=[b"A folder header inside the listing of one folder: the walk stops at /a/"],
+        errors=["一个目录的列表中含有目录标题行，遍历停止于 /a/".encode("gbk")],
         present=[b"in-a.txt"], absent=[b"again"]),
     # Replies without end.
     Row("multi_line_reply_without_end", "endless-reply", ["{url}"], 1,
-        errors=[b"treevox: Server reply longer than 10000 lines or 1 MiB"], family="reply"),
+        errors=["treevox: 服务器的回复超过 10000 行或 1 MiB".encode("gbk")], family="reply"),
     # CR, LF and NUL never reach a command.
     Row("line_break_in_the_user", "plain", ["ftp://me%0D%0ADELE%20top.txt@{host}/"], 2,
         errors=[b"the user holds CR, LF or NUL"], served=False, family="injection"),
@@ -117,7 +119,7 @@ ROWS = [
 
 # The disk where the listing file grows fills up: a private, small temporary disk.
 DISK_ROW = Row("disk_almost_full", "endless-list", ["{url}"], 1,
-               errors=[b"The disk holding the listing file is almost full: the listing stops"],
+               errors=["列表文件所在磁盘的剩余空间不足 64 MiB，列表已停止".encode("gbk")],
                present=[b"file-000000001.txt"], family="disk")
 
 
