@@ -40,16 +40,6 @@ constexpr int kReceiveBlock = 4096;
 // The free space where the listing file grows is looked at after every this many bytes.
 constexpr std::int64_t kRoomCheckBytes = 1024 * 1024;
 
-// FNV-1a, 64 bits.
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;
-std::uint64_t HashBytes(std::uint64_t hash, const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    hash ^= static_cast<unsigned char>(bytes[i]);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 }  // namespace
 
 void FtpClient::Fail(const std::string& text) {
@@ -202,7 +192,7 @@ std::int64_t FtpClient::ListWithFallback() {
 std::int64_t FtpClient::Transfer() {
   listRefused_ = false;
   transferFailed_ = true;
-  listingHash_ = kHashStart;
+  listingHash_ = kListingHashStart;
   LineSocket data(&services_);
   data.SetIdleTimeout(timeoutSeconds_ * 1000);
   ListenSocket listener(&services_);
@@ -341,7 +331,7 @@ std::int64_t FtpClient::ReceiveListing(LineSocket& data) {
       message_ = kTextFileError;
       break;
     }
-    listingHash_ = HashBytes(listingHash_, block, size);
+    listingHash_ = HashListing(listingHash_, std::string_view(block, size));
     block[size] = '\0';
     services_.ShowName(block);
     services_.PumpMessages();
@@ -353,6 +343,7 @@ std::int64_t FtpClient::ReceiveListing(LineSocket& data) {
     // Parsed, its folders would be listed again below it, without end.
     walkStopped_ = true;
     Fail(JoinText({kTextPathIgnored, path_}));
+    ownHeaderLines_ = 0;
     if (!EmptyListingFile(listingFile_)) fileFailed_ = true;
     return count;
   }

@@ -24,6 +24,17 @@ bool EmptyListingFile(std::FILE* file);
 // the temporary folder (where listing files are made) on Windows. UINT64_MAX when unknown.
 std::uint64_t ListingFileRoom(std::FILE* file);
 
+// FNV-1a (64 bits) of listing text, continued from `hash` (kListingHashStart at first): a
+// folder's listing compared with its parent's without keeping either text.
+inline constexpr std::uint64_t kListingHashStart = 14695981039346656037ull;
+inline std::uint64_t HashListing(std::uint64_t hash, std::string_view bytes) {
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 // Watches the lines of one folder's own listing for a folder header (a line ending in ":"
 // after a blank line), which such a listing never holds: the parser would put the entries
 // after it into another folder ("/:" into the top, over and over).

@@ -75,15 +75,6 @@ class ConnectionServices : public RunServices {
   WalkState& state_;
 };
 
-std::uint64_t HashText(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool ReadWholeFile(std::FILE* file, std::string* text) {
   text->clear();
   if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
@@ -276,7 +267,7 @@ bool ParallelWalker::WaitFor(const FolderTask& task) {
 // listing file, after a header naming the folder (none for the top). False on a file error.
 bool ParallelWalker::ReadFolder(FolderTask& task) {
   if (!task.listed) return true;
-  task.hash = HashText(task.text);
+  task.hash = HashListing(kListingHashStart, task.text);
   if (task.parentHash != 0 && !task.text.empty() && task.hash == task.parentHash) {
     // Parsed, its folders would be listed again below it, without end.
     stopText_ = JoinText({kTextPathIgnored, task.path});
