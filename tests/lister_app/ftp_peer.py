@@ -100,19 +100,3 @@ class Pyftp:
 
     def stop(self):
         self.server.close_all()
-
-
-class Hostile:
-    """tests/treevox/hostile_server.py misbehaving in one way (its CASE), on loopback."""
-
-    def __init__(self, case):
-        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "treevox",
-                              "hostile_server.py")
-        self.process = subprocess.Popen(["/usr/bin/python3", script, case],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.port = int(self.process.stdout.readline())
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
-        self.process.stdout.close()

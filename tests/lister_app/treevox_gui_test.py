@@ -16,7 +16,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 import bench  # noqa: E402
 import glyphs  # noqa: E402
-from ftp_peer import Hostile, Pyftp, Vsftpd  # noqa: E402
+from ftp_peer import Pyftp, Vsftpd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "treevox"))
+from hostile_server import Started as Hostile  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")

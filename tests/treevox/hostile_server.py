@@ -12,7 +12,9 @@ except where CASE makes it misbehave (see CASES below). --log FILE: every comman
 received is appended to FILE as it arrives.
 """
 import argparse
+import os
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -241,6 +243,21 @@ class Foreign(threading.Thread):
         except OSError:
             pass
         self.listener.close()
+
+
+class Started:
+    """This server as a process of its own, misbehaving as case says, for a test."""
+
+    def __init__(self, case, log=None):
+        command = ["/usr/bin/python3", os.path.abspath(__file__), case]
+        self.process = subprocess.Popen(command + (["--log", log] if log else []),
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.port = int(self.process.stdout.readline())
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
 
 
 def main():

@@ -16,6 +16,8 @@ import unittest
 TREEVOX = None
 EMULATOR = None
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from hostile_server import Started  # noqa: E402
 
 # A time-out short enough for the table, long enough for a loaded machine's loopback.
 TIMEOUT = "3"
@@ -123,19 +125,6 @@ DISK_ROW = Row("disk_almost_full", "endless-list", ["{url}"], 1,
                present=[b"file-000000001.txt"], family="disk")
 
 
-class HostileServer:
-    def __init__(self, case, log):
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(HERE, "hostile_server.py"), case, "--log", log],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.port = int(self.process.stdout.readline())
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
-        self.process.stdout.close()
-
-
 def make_deep_folder(top):
     """A folder path far beyond the system's limit, made one level at a time."""
     name = "level" + "x" * 200
@@ -192,7 +181,7 @@ class Hostile(unittest.TestCase):
 
     def run_row(self, row, prefix=()):
         log = os.path.join(self.work, row.name + ".log")
-        server = HostileServer(row.case, log) if row.case else None
+        server = Started(row.case, log) if row.case else None
         try:
             # Every row ends by itself well within this: the command's own limits end it.
             result = subprocess.run(self.command(row, server.port if server else 0, prefix),
