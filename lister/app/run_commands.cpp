@@ -6,6 +6,7 @@
 #include "lister/app/message_box.h"
 #include "lister/app/resource.h"
 #include "lister/app/run_trace.h"
+#include "lister/ftp/command_text.h"
 #include "lister/ftp/listing_run.h"
 #include "lister/ftp/root_name.h"
 #include "lister/report/delivery.h"
@@ -28,6 +29,16 @@ ListingRequest ListingRequestOf(const SiteParams& site) {
           .recursive = site.listRecursive};
 }
 
+// Every field that goes into an FTP command line is free of CR, LF and NUL.
+bool FitsCommands(const SiteParams& site) {
+  for (const std::string* field :
+       {&site.host, &site.user, &site.password, &site.account, &site.remotePath, &site.firewallHost,
+        &site.firewallUser, &site.firewallPassword}) {
+    if (!FitsOneCommand(*field)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string RemoteRootName(const SiteParams& site, std::size_t* prefixLength) {
@@ -47,6 +58,10 @@ void MainDialog::OnConnect() {
     Message("请输入主机地址然后重试。");
     return;
   }
+  if (!FitsCommands(site_)) {
+    Message("主机、用户、密码、远程路径和防火墙设置中不能含有回车、换行或空字符，请修改后重试。");
+    return;
+  }
   if (!site_.remotePath.empty() && site_.remotePath.front() != '/') {
     std::string rooted = "/";
     rooted += site_.remotePath;
@@ -57,6 +72,7 @@ void MainDialog::OnConnect() {
   RunView::Busy pacing(view_);
   view_.ClearCancelFlag();
   view_.AppendLog(nullptr);
+  view_.ForgetRunRemarks();
   view_.AppendLog("Connecting server...");
   EnableButtons(false, IDC_CONNECT);
 
@@ -74,6 +90,7 @@ void MainDialog::OnConnect() {
                            .useChineseCharacters = options_.useChineseCharacters,
                            .extended = options_.extendedMode};
   WriteTreeReport(tree_, report, view_, &view_);
+  view_.ShowRunRemarks();
   SetStatus("Output finished");
   BringToFront();
   EnableButtons(true, IDC_CONNECT);
@@ -153,6 +170,7 @@ void MainDialog::OnLocal() {
   view_.ClearCancelFlag();
   view_.AppendLog(nullptr);
   EnableButtons(false, IDC_LOCAL);
+  view_.ForgetRunRemarks();
   SetStatus("List local files...");
   if (!tree_.ScanLocal(picker.Path(), &view_)) {
     EnableButtons(true, IDC_LOCAL);
@@ -169,6 +187,7 @@ void MainDialog::OnLocal() {
                            .useChineseCharacters = options_.useChineseCharacters,
                            .extended = options_.extendedMode};
   WriteTreeReport(tree_, report, view_, &view_);
+  view_.ShowRunRemarks();
   view_.PumpMessages();
   SetStatus("Output finished");
   BringToFront();

@@ -178,6 +178,41 @@ void RunView::ResetCancel() {
   if (cancelEvent_) ResetEvent(cancelEvent_);
 }
 
+void RunView::FolderMissing(const char* path, const char* reason) {
+  std::string line = path;
+  line += "  ";
+  line += reason;
+  missing_.push_back(std::move(line));
+}
+
+void RunView::RunNotice(const char* text) {
+  notices_.emplace_back(text);
+}
+
+void RunView::ShowRunRemarks() {
+  std::string text;
+  for (const std::string& notice : notices_) {
+    text += "\r\n";
+    text += notice;
+  }
+  if (!missing_.empty()) {
+    text += "\r\n\r\n以下目录未能列出（共 ";
+    text += std::to_string(missing_.size());
+    text += " 个）：";
+    for (const std::string& line : missing_) {
+      text += "\r\n";
+      text += line;
+    }
+  }
+  ForgetRunRemarks();
+  if (!text.empty()) AppendLog(text.c_str());
+}
+
+void RunView::ForgetRunRemarks() {
+  missing_.clear();
+  notices_.clear();
+}
+
 void RunView::ShowMessage(const char* text) {
   ShowMessageBox(dialog_, text, MB_OK);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lister/report/report_desk.h"
 #include "lister/tree/run_services.h"
@@ -38,6 +39,14 @@ class RunView : public RunServices, public ReportDesk {
   // The local listing stops its scan through the flag alone.
   void SetCancelFlag() { cancelFlag_.store(true, std::memory_order_relaxed); }
   void ClearCancelFlag() { cancelFlag_.store(false, std::memory_order_relaxed); }
+
+  // Kept until the run's report is shown, then appended after it by ShowRunRemarks.
+  void FolderMissing(const char* path, const char* reason) override;
+  void RunNotice(const char* text) override;
+  // Appends the folders the run could not list and its notices at the end of the view, and
+  // forgets them; nothing when there are none.
+  void ShowRunRemarks();
+  void ForgetRunRemarks();
 
   void ShowReport(std::FILE* file) override { ShowFileText(file); }
   void ShowMessage(const char* text) override;
@@ -88,4 +97,7 @@ class RunView : public RunServices, public ReportDesk {
   // Written by the dialog thread only, read by the socket threads without a lock.
   std::atomic<bool> cancelFlag_{false};
   HANDLE cancelEvent_ = nullptr;
+  // "PATH  REASON" of each folder the run could not list, and the run's notices.
+  std::vector<std::string> missing_;
+  std::vector<std::string> notices_;
 };

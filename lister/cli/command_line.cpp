@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
+#include "lister/ftp/command_text.h"
 #include "lister/ftp/root_name.h"
 
 const char* const kUsage =
@@ -18,6 +20,8 @@ const char* const kUsage =
     "  --no-files               folders only, in the tree and in list and URL reports\n"
     "  --ascii                  ASCII connectors in the tree report\n"
     "  --credentials            user and password in the URL and HTML reports\n"
+    "  --timeout SECONDS        give up on a server silent this long (1 to 86400,\n"
+    "                           default 300); the report of what was listed is written\n"
     "  --firewall-type N        0 (none) to 8\n"
     "  --firewall-host H  --firewall-port P  --firewall-user U  --firewall-password W\n"
     "  -o FILE                  write the report to FILE (GBK bytes unless --utf8)\n"
@@ -181,6 +185,15 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
                      .append(text);
         return false;
       }
+    } else if (option == "--timeout") {
+      if (!value(&text)) return false;
+      if (!ReadNumber(text, 1, kMaxTimeoutSeconds, &line->timeoutSeconds)) {
+        *error = std::string("timeout must be 1 to ")
+                     .append(std::to_string(kMaxTimeoutSeconds))
+                     .append(" seconds: ")
+                     .append(text);
+        return false;
+      }
     } else if (option == "--firewall-port") {
       if (!value(&text)) return false;
       if (!ReadNumber(text, 0, 65535, &line->firewallPort)) {
@@ -227,6 +240,24 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
   if (line->local && line->folder.empty()) {
     *error = "empty folder after --local";
     return false;
+  }
+  if (!line->local) {
+    // Each of these goes into a command line, where CR or LF would start another command.
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"host", &line->host},
+        {"user", &line->user},
+        {"password", &line->password},
+        {"path", &line->path},
+        {"firewall host", &line->firewallHost},
+        {"firewall user", &line->firewallUser},
+        {"firewall password", &line->firewallPassword}};
+    for (const auto& [name, field] : fields) {
+      if (!FitsOneCommand(*field)) {
+        *error = std::string("the ").append(name).append(
+            " holds CR, LF or NUL (perhaps as %0D, %0A or %00), which would end an FTP command");
+        return false;
+      }
+    }
   }
   if (line->connections > 1 && (line->local || line->recursive)) {
     *error = "--connections above 1 needs an ftp:// URL and --per-folder";

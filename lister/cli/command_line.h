@@ -18,6 +18,8 @@ inline constexpr const char* kAnonymousPassword = "treevox@example.com";
 
 // The most control connections one walk opens: far more than servers allow one address.
 inline constexpr int kMaxConnections = 16;
+// The longest --timeout: a day.
+inline constexpr int kMaxTimeoutSeconds = 86400;
 
 struct CommandLine {
   bool local = false;
@@ -32,6 +34,8 @@ struct CommandLine {
   bool recursive = true;
   // Control connections of a folder-by-folder walk.
   int connections = 1;
+  // Seconds a connection may stay silent before the run gives up on it.
+  int timeoutSeconds = 300;
   int firewallType = 0;
   std::string firewallHost;
   int firewallPort = 0;

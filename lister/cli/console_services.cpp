@@ -40,6 +40,17 @@ void ConsoleServices::ResetCancel() {
   cancelFlag.store(false);
 }
 
+void ConsoleServices::FolderMissing(const char* path, const char* reason) {
+  std::string line = path;
+  line += ": ";
+  line += reason;
+  missing_.push_back(std::move(line));
+}
+
+void ConsoleServices::RunNotice(const char* text) {
+  notices_.emplace_back(text);
+}
+
 void ConsoleServices::Interrupt() {
   cancelFlag.store(true);
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
@@ -24,6 +26,11 @@ class ConsoleServices : public RunServices {
   void PumpMessages() override;
   void RequestCancel() override;
   void ResetCancel() override;
+  // Kept for the lines the command writes after the report.
+  void FolderMissing(const char* path, const char* reason) override;
+  void RunNotice(const char* text) override;
+  const std::vector<std::string>& Missing() const { return missing_; }
+  const std::vector<std::string>& Notices() const { return notices_; }
 
   // Whether ShowName texts are listing blocks (FTP) or entry names (local scan).
   void CountShownBytes(bool count) { countBytes_ = count; }
@@ -42,4 +49,7 @@ class ConsoleServices : public RunServices {
   std::uint64_t bytes_ = 0;
   std::size_t drawnLength_ = 0;
   std::uint64_t nextDraw_ = 0;
+  // "PATH: REASON" of every folder left unlisted, and the run's notices (GBK).
+  std::vector<std::string> missing_;
+  std::vector<std::string> notices_;
 };

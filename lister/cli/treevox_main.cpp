@@ -3,7 +3,8 @@
 // (RunListing: logon, one recursive LIST or one per folder, the tree, totals); then one report.
 //
 // Exit status: 0 done; 1 logon or listing failed (the engine's message on standard error);
-// 2 usage error; 130 stopped by Ctrl-C (the report of what was listed is still written).
+// 2 usage error; 3 listed, with folders missing (each named on standard error); 130 stopped
+// by Ctrl-C (the report of what was listed is still written).
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitIncomplete = 3;
 constexpr int kExitStopped = 130;
 
 // The closing text of a stopped run that left no message of its own.
@@ -163,6 +165,7 @@ Outcome ListRemote(DirTree& tree, const CommandLine& line, ConsoleServices& serv
                          .passive = line.passive,
                          .recursive = line.recursive,
                          .connections = line.connections,
+                         .timeoutSeconds = line.timeoutSeconds,
                          .connectionsNotice = [&](const std::string& text) {
                            services.EndProgress();
                            ComplainGbk(text, utf8Err);
@@ -230,6 +233,10 @@ int main(int argc, char** argv) {
     written = Deliver(tree, line, &services, terminalOut);
   }
   services.EndProgress();
+  for (const std::string& notice : services.Notices()) ComplainGbk(notice, utf8Err);
+  for (const std::string& missing : services.Missing()) {
+    ComplainGbk(std::string("folder not listed: ").append(missing), utf8Err);
+  }
   if (stopped) {
     ComplainGbk(outcome.closing, utf8Err);
     return kExitStopped;
@@ -238,5 +245,6 @@ int main(int argc, char** argv) {
     ComplainGbk(outcome.closing, utf8Err);
     return outcome.status;
   }
-  return written ? kExitDone : kExitFailed;
+  if (!written) return kExitFailed;
+  return services.Missing().empty() ? kExitDone : kExitIncomplete;
 }

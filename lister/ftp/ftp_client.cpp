@@ -4,16 +4,31 @@
 //   220-Welcome
 //   230 not the end (another code)
 //   220 Ready            <- the reply's last line: Message() and its class, 2
-// There is no time-out of the engine's own: a wait ends with its line, the connection's
-// end, or the user's cancel.
+// A wait ends with its line, the connection's end, the user's cancel, or a silence longer
+// than the time-out; a reply is bounded in lines and bytes, so that a server sending one
+// without end cannot hold the run.
 
 #include "lister/ftp/ftp_client.h"
 
 #include <cstring>
 
+#include "lister/ftp/command_text.h"
+#include "lister/ftp/reply_lines.h"
+#include "lister/ftp/text_join.h"
 #include "lister/tree/run_services.h"
 
-FtpClient::FtpClient(RunServices& services) : services_(services), control_(&services) {}
+FtpClient::FtpClient(RunServices& services) : services_(services), control_(&services) {
+  SetTimeout(kDefaultTimeoutSeconds);
+}
+
+void FtpClient::SetTimeout(int seconds) {
+  timeoutSeconds_ = seconds > 0 ? seconds : 0;
+  control_.SetIdleTimeout(timeoutSeconds_ * 1000);
+}
+
+std::string FtpClient::TimeoutText(const char* const (&parts)[2]) const {
+  return JoinText({parts[0], std::to_string(timeoutSeconds_), parts[1]});
+}
 
 FtpClient::~FtpClient() {
   control_.Close();
@@ -35,6 +50,10 @@ bool FtpClient::SendCommand(std::string_view text) {
     message_ = kTextLineTooLong;
     return false;
   }
+  if (!FitsOneCommand(text)) {
+    message_ = kTextCommandBreak;
+    return false;
+  }
   std::string line(text);
   line += "\r\n";
   return control_.SendLine(line.c_str());
@@ -45,7 +64,15 @@ bool FtpClient::ReadReplyLine() {
     if (control_.LastLineTooLong()) {
       // Whatever follows the cut line would be misread as replies: the connection is done.
       message_ = kTextReplyTooLong;
+      gaveUp_ = true;
       control_.Close();
+    } else if (control_.TimedOut()) {
+      // A reply arriving later would be taken for the next command's: the connection is done.
+      message_ = TimeoutText(kTextNoReply);
+      gaveUp_ = true;
+      control_.Close();
+    } else if (message_.empty() && !services_.IsCancelled()) {
+      message_ = kTextControlClosed;
     }
     return false;
   }
@@ -54,13 +81,20 @@ bool FtpClient::ReadReplyLine() {
 }
 
 bool FtpClient::ReadReply() {
-  if (!ReadReplyLine()) return false;
-  if (message_.size() < 4 || message_[3] != '-') return true;
-  std::int64_t code = ReadLenientNumber(message_);
+  gaveUp_ = false;
+  ReplyLines reply;
   for (;;) {
     if (!ReadReplyLine()) return false;
-    if (message_.size() >= 4 && message_[3] == ' ' && ReadLenientNumber(message_) == code) {
-      return true;
+    switch (reply.Take(message_)) {
+      case ReplyLines::Step::kDone:
+        return true;
+      case ReplyLines::Step::kTooBig:
+        message_ = kTextReplyTooBig;
+        gaveUp_ = true;
+        control_.Close();
+        return false;
+      case ReplyLines::Step::kMore:
+        break;
     }
   }
 }

@@ -37,6 +37,18 @@ inline constexpr const char* kTextHostTooLong = "Host name longer than 131 chara
 inline constexpr const char* kTextLineTooLong = "Command line longer than 1023 bytes";
 inline constexpr const char* kTextReplyTooLong = "Server reply line longer than 1 MiB";
 inline constexpr const char* kTextPathTooLong = "Folder path too long for a LIST command: ";
+// The engine's texts for servers that break the protocol or stop answering.
+inline constexpr const char* kTextReplyTooBig = "服务器的回复超过 10000 行或 1 MiB";
+inline constexpr const char* kTextControlClosed = "服务器关闭了控制连接";
+inline constexpr const char* kTextBadPassive = "PASV 回复中没有可用的数据地址: ";
+inline constexpr const char* kTextCommandBreak = "命令中含有回车、换行或空字符，未发送";
+// A time-out text is its two parts with the seconds between them.
+inline constexpr const char* kTextNoReply[2] = {"服务器在 ", " 秒内没有回复"};
+inline constexpr const char* kTextNoData[2] = {"数据连接在 ", " 秒内没有收到列表数据"};
+inline constexpr const char* kTextPathIgnored =
+    "服务器忽略 LIST 命令中的目录（子目录的列表与上级目录相同），遍历停止于 ";
+inline constexpr const char* kTextHeaderInside = "一个目录的列表中含有目录标题行，遍历停止于 ";
+inline constexpr const char* kTextDiskFull = "列表文件所在磁盘的剩余空间不足 64 MiB，列表已停止";
 
 class FtpClient {
  public:
@@ -44,6 +56,11 @@ class FtpClient {
   // always held it: room for deep trees, and far above what one command line may carry.
   static constexpr std::size_t kMaxCommand = 2047;
   static constexpr int kFirewallTypes = 9;
+  // Seconds a connection may stay silent while a reply or listing data is awaited; generous
+  // enough for a server that takes long to list a large folder.
+  static constexpr int kDefaultTimeoutSeconds = 300;
+  // The listing stops while less than this much space is left where its file grows.
+  static constexpr std::uint64_t kDiskReserve = 64ull * 1024 * 1024;
 
   explicit FtpClient(RunServices& services);
   ~FtpClient();
@@ -66,13 +83,17 @@ class FtpClient {
   // would not fit one line; otherwise Message() holds the server's last reply or the
   // connection's failure.
   bool ListFolderText(const std::string& path, std::FILE* listingFile, bool passive);
+  // Seconds of silence after which a wait for a reply or for listing data gives up (the
+  // connection is then closed); 0: no limit. kDefaultTimeoutSeconds until set.
+  void SetTimeout(int seconds);
   // Sends QUIT without waiting for its reply and closes the control connection.
   void Quit();
   const std::string& Message() const { return message_; }
 
   // The command and reply layer, used by the logon and the listing.
   bool ConnectServer(const char* host, int port);
-  // False (nothing sent, Message() says why) only for a line over the line limit.
+  // False (nothing sent, Message() says why) for a line over the line limit or one holding
+  // CR, LF or NUL, which would end the command early and send the rest as another.
   bool SendCommand(std::string_view text);
   bool ReadReply();
   // Sends text unless it is empty, then reads a reply; true for a class-2 reply.
@@ -88,7 +109,11 @@ class FtpClient {
   bool ParseListingFile();
   std::int64_t ListWithFallback();
   void ListFolder(DirNode* node);
-  void ListChildren(DirNode* node);
+  void ListChildren(DirNode* node, std::uint64_t listingHash);
+  bool DataAddress(std::string* address, std::uint16_t* port);
+  bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument);
+  bool DiskAlmostFull();
+  std::string TimeoutText(const char* const (&parts)[2]) const;
   bool ListingIgnoredRecursion();
   void Fail(const std::string& text);
 
@@ -108,4 +133,20 @@ class FtpClient {
   std::string path_;
   bool listRefused_ = false;
   bool fileFailed_ = false;
+  // The last transfer brought no complete listing (refused, cut off or timed out).
+  bool transferFailed_ = false;
+  // The walk cannot go on: the server ignores the folder in LIST, or put a folder header
+  // into one folder's listing.
+  bool walkStopped_ = false;
+  // FNV-1a of the last transfer's listing text, and of the parent of the folder now listed
+  // (0: none); a folder that lists exactly as its parent shows a server ignoring the path.
+  std::uint64_t listingHash_ = 0;
+  std::uint64_t parentHash_ = 0;
+  int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  // The last reply read was given up on (silence, or beyond the bounds): Message() says so.
+  bool gaveUp_ = false;
+  bool foreignNoticed_ = false;
+  // Lines at the listing file's start that the walk wrote itself: a blank line and a header
+  // for each folder since the file was last parsed (a refused folder leaves its pair).
+  int ownHeaderLines_ = 0;
 };

@@ -13,6 +13,12 @@
 // plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or ignores
 // its -R, is listed folder by folder. Each fallback adds one progress line.
 // A folder whose path would not fit one command line is left unlisted with a progress line.
+// Hostile or broken servers: a folder refused, cut off or timed out is named to the runner
+// (FolderMissing) and the walk goes on; a PASV address other than the server's own is
+// replaced by the control connection's peer; active mode listens on the control
+// connection's local address for the server alone; a server that ignores LIST's folder
+// (every folder lists as its parent) or puts a folder header into one folder's listing
+// stops the walk, which would otherwise never end; the listing stops before the disk fills.
 
 #include <cstring>
 #include <string>
@@ -31,6 +37,8 @@ constexpr const char* kListFolder = "LIST -al ";
 constexpr const char* kListPlain = "LIST ";
 // Listing text moves from the data connection to the file and the view in blocks this big.
 constexpr int kReceiveBlock = 4096;
+// The free space where the listing file grows is looked at after every this many bytes.
+constexpr std::int64_t kRoomCheckBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -46,6 +54,8 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   recursive_ = recursive;
   tree_ = tree;
   fileFailed_ = false;
+  walkStopped_ = false;
+  parentHash_ = 0;
   if (listingFile_ == nullptr || tree_ == nullptr) return;
   services_.AppendLog("\r\nTYPE I...");
   if (!Command("TYPE I")) {
@@ -75,7 +85,7 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
     services_.AppendLog("\r\nServer ignored -R, listing folder by folder...");
     recursive_ = false;
     listPrefix_ = kListFolder;
-    if (ParseListingFile()) ListChildren(tree_->Root());
+    if (ParseListingFile() && !walkStopped_) ListChildren(tree_->Root(), listingHash_);
   }
 }
 
@@ -86,6 +96,7 @@ bool FtpClient::ListFolderText(const std::string& path, std::FILE* listingFile, 
   recursive_ = true;
   tree_ = nullptr;
   fileFailed_ = false;
+  walkStopped_ = false;
   if (listPrefix_ != kListPlain) listPrefix_ = kListFolder;
   path_ = path;
   if (std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
@@ -120,14 +131,21 @@ bool FtpClient::ListingIgnoredRecursion() {
 void FtpClient::ListFolder(DirNode* node) {
   if (!Check()) return;
   ListWithFallback();
-  if (fileFailed_) return;
-  ListChildren(node);
+  if (transferFailed_ && !walkStopped_ && !services_.IsCancelled()) {
+    services_.FolderMissing(path_.c_str(), message_.c_str());
+  }
+  // Without its control connection the walk cannot go on; Message() says why.
+  if (fileFailed_ || walkStopped_ || !control_.IsConnected()) {
+    walkStopped_ = true;
+    return;
+  }
+  ListChildren(node, listingHash_);
 }
 
-void FtpClient::ListChildren(DirNode* node) {
+void FtpClient::ListChildren(DirNode* node, std::uint64_t listingHash) {
   if (node == nullptr) return;
   for (DirNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
-    if (!Check()) return;
+    if (!Check() || walkStopped_) return;
     if (!child->isFolder) continue;
     std::size_t remembered = path_.size();
     if (path_.empty() || path_.back() != '/') path_ += '/';
@@ -138,6 +156,7 @@ void FtpClient::ListChildren(DirNode* node) {
     if (breaks || listPrefix_.size() + path_.size() > kMaxCommand ||
         std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
       Fail(JoinText({kTextPathTooLong, path_}));
+      services_.FolderMissing(path_.c_str(), kTextPathTooLong);
       path_.resize(remembered);
       continue;
     }
@@ -147,9 +166,11 @@ void FtpClient::ListChildren(DirNode* node) {
       fileFailed_ = true;
       return;
     }
+    ownHeaderLines_ += 2;
+    parentHash_ = listingHash;
     ListFolder(child);
     path_.resize(remembered);
-    if (fileFailed_) return;
+    if (fileFailed_ || walkStopped_) return;
   }
 }
 
@@ -170,15 +191,74 @@ std::int64_t FtpClient::ListWithFallback() {
 
 std::int64_t FtpClient::Transfer() {
   listRefused_ = false;
+  transferFailed_ = true;
+  listingHash_ = kListingHashStart;
   LineSocket data(&services_);
+  data.SetIdleTimeout(timeoutSeconds_ * 1000);
   ListenSocket listener(&services_);
   std::int64_t count = 0;
   bool accepted = TransferSteps(data, listener, &count);
+  bool silent = data.TimedOut();
   // The listener first, so that no connection is handed to the data socket while it closes.
   listener.Close();
   data.Close();
-  if (!accepted) return 0;
-  return Command("") ? count : 0;
+  if (!accepted || walkStopped_ || fileFailed_) return 0;
+  if (silent) {
+    // The server's closing reply may come at any time or never: the connection is done.
+    Fail(TimeoutText(kTextNoData));
+    control_.Close();
+    return 0;
+  }
+  if (!Command("")) return 0;
+  transferFailed_ = false;
+  return count;
+}
+
+bool FtpClient::DataAddress(std::string* address, std::uint16_t* port) {
+  if (!ParsePassiveReply(message_, address, port)) {
+    Fail(JoinText({kTextBadPassive, message_}));
+    return false;
+  }
+  std::string server;
+  if (!control_.PeerAddress(&server) || server == *address) return true;
+  // Another host would be made to send, or to be sent, whatever this connection carries:
+  // the data connection goes to the server itself, as common clients do.
+  if (!foreignNoticed_) {
+    foreignNoticed_ = true;
+    services_.RunNotice(JoinText({"服务器的 PASV 回复指向另一地址 ", *address,
+                                  "，已改为连接服务器自身的地址 ", server, "。"})
+                            .c_str());
+  }
+  *address = server;
+  return true;
+}
+
+bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument) {
+  message_ = kTextNetworkError;
+  std::string local;
+  std::string server;
+  if (!control_.LocalAddress(&local, nullptr) || !control_.PeerAddress(&server)) return false;
+  services_.AppendLog("\r\nCreating listen socket...");
+  // Reachable where the control connection runs, and for the server alone.
+  if (!listener.AcceptOnly(server) || !listener.Listen(local.c_str(), 0, &data, 0)) {
+    services_.AppendLog("\r\nCreation failed.");
+    return false;
+  }
+  std::uint16_t listenPort = 0;
+  if (!listener.LocalAddress(nullptr, &listenPort)) return false;
+  for (char& c : local) {
+    if (c == '.') c = ',';
+  }
+  *argument = JoinText(
+      {local, ",", std::to_string(listenPort / 256), ",", std::to_string(listenPort % 256)});
+  return true;
+}
+
+bool FtpClient::DiskAlmostFull() {
+  if (ListingFileRoom(listingFile_) >= kDiskReserve) return false;
+  Fail(kTextDiskFull);
+  fileFailed_ = true;
+  return true;
 }
 
 bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int64_t* count) {
@@ -191,23 +271,10 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
       return false;
     }
     if (!Check()) return false;
-    if (!ParsePassiveReply(message_, &address, &port)) return false;
+    if (!DataAddress(&address, &port)) return false;
   } else {
-    message_ = kTextNetworkError;
-    std::string local;
-    if (!control_.LocalAddress(&local, nullptr)) return false;
-    for (char& c : local) {
-      if (c == '.') c = ',';
-    }
-    services_.AppendLog("\r\nCreating listen socket...");
-    if (!listener.Listen(0, &data, 0)) {
-      services_.AppendLog("\r\nCreation failed.");
-      return false;
-    }
-    std::uint16_t listenPort = 0;
-    if (!listener.LocalAddress(nullptr, &listenPort)) return false;
-    std::string argument = JoinText(
-        {local, ",", std::to_string(listenPort / 256), ",", std::to_string(listenPort % 256)});
+    std::string argument;
+    if (!PrepareListener(listener, data, &argument)) return false;
     services_.AppendLog("\r\nSending PORT command to the host...");
     if (!Command(JoinText({"PORT ", argument}))) {
       services_.AppendLog("\r\nSend failed.");
@@ -251,7 +318,12 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
 std::int64_t FtpClient::ReceiveListing(LineSocket& data) {
   char block[kReceiveBlock + 1];
   std::int64_t count = 0;
+  std::int64_t nextRoomCheck = 0;
   for (;;) {
+    if (count >= nextRoomCheck) {
+      if (DiskAlmostFull()) return count;
+      nextRoomCheck = count + kRoomCheckBytes;
+    }
     int received = data.ReadBytes(block, kReceiveBlock);
     if (received <= 0) break;
     std::size_t size = static_cast<std::size_t>(received);
@@ -259,6 +331,7 @@ std::int64_t FtpClient::ReceiveListing(LineSocket& data) {
       message_ = kTextFileError;
       break;
     }
+    listingHash_ = HashListing(listingHash_, std::string_view(block, size));
     block[size] = '\0';
     services_.ShowName(block);
     services_.PumpMessages();
@@ -266,12 +339,31 @@ std::int64_t FtpClient::ReceiveListing(LineSocket& data) {
     count += received;
   }
   if (recursive_) return count;
+  if (parentHash_ != 0 && count > 0 && listingHash_ == parentHash_) {
+    // Parsed, its folders would be listed again below it, without end.
+    walkStopped_ = true;
+    Fail(JoinText({kTextPathIgnored, path_}));
+    ownHeaderLines_ = 0;
+    if (!EmptyListingFile(listingFile_)) fileFailed_ = true;
+    return count;
+  }
   if (!ParseListingFile()) fileFailed_ = true;
   return count;
 }
 
 bool FtpClient::ParseListingFile() {
-  bool read = ForEachListingLine(listingFile_, [this](std::string_view line) {
+  HeaderWatch watch;
+  bool header = false;
+  // The walk's own blank line and header line come before the folder's listing.
+  int ownLines = ownHeaderLines_;
+  ownHeaderLines_ = 0;
+  bool read = ForEachListingLine(listingFile_, [&](std::string_view line) {
+    if (ownLines > 0) {
+      --ownLines;
+    } else {
+      header = header || watch.Take(line);
+    }
+    if (header) return;
     tree_->ParseLine(line);
     services_.PumpMessages();
   });
@@ -280,6 +372,10 @@ bool FtpClient::ParseListingFile() {
   if (!read || !EmptyListingFile(listingFile_)) {
     message_ = kTextFileError;
     return false;
+  }
+  if (header) {
+    walkStopped_ = true;
+    Fail(JoinText({kTextHeaderInside, path_}));
   }
   return true;
 }

@@ -137,7 +137,8 @@ bool FtpClient::Logon(const char* host, int port, const char* user, const char* 
   bool direct = firewallLogonType == 0;
   if (!ConnectServer(direct ? host : firewallHost, direct ? port : firewallPort)) return false;
   if (!Command("")) {
-    message_ = kTextNoSocket;
+    // A greeting that never came or never ended keeps the text that says so.
+    if (!gaveUp_) message_ = kTextNoSocket;
     return false;
   }
   const LogonSequence& sequence = kSequences[firewallLogonType];

@@ -10,8 +10,9 @@
 std::int64_t ReadLenientNumber(std::string_view text);
 
 // The data address of a PASV reply line such as "227 Entering Passive Mode
-// (10,0,0,5,19,137)": the text between the first "(" and the first ")" after it holds six
-// numbers separated by ","; the last two are the port's high and low byte. False when a
-// parenthesis or a number is missing or a number lies outside 0..255, so that no data
-// connection goes to an address the reply did not name.
+// (10,0,0,5,19,137)", found wherever it stands (RFC 1123 lets the parentheses go): the first
+// run of exactly six numbers separated by "," (blanks allowed around them); the last two
+// are the port's high and low byte. False when there is no such run, or the first one holds
+// a number above 255 or names port 0, so that no data connection goes to an address the
+// reply did not name.
 bool ParsePassiveReply(std::string_view line, std::string* address, std::uint16_t* port);

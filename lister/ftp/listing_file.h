@@ -3,6 +3,7 @@
 // line, then emptied for the next folder.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +19,37 @@ bool ForEachListingLine(std::FILE* file, Take take);
 
 // Empties the file and puts its position at the start; false when the system refused.
 bool EmptyListingFile(std::FILE* file);
+
+// Bytes free for the file to grow into: on the file's own disk natively, on the disk of
+// the temporary folder (where listing files are made) on Windows. UINT64_MAX when unknown.
+std::uint64_t ListingFileRoom(std::FILE* file);
+
+// FNV-1a (64 bits) of listing text, continued from `hash` (kListingHashStart at first): a
+// folder's listing compared with its parent's without keeping either text.
+inline constexpr std::uint64_t kListingHashStart = 14695981039346656037ull;
+inline std::uint64_t HashListing(std::uint64_t hash, std::string_view bytes) {
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// Watches the lines of one folder's own listing for a folder header (a line ending in ":"
+// after a blank line), which such a listing never holds: the parser would put the entries
+// after it into another folder ("/:" into the top, over and over).
+class HeaderWatch {
+ public:
+  // True when line is such a header.
+  bool Take(std::string_view line) {
+    bool header = blank_ && !line.empty() && line.back() == ':';
+    blank_ = line.empty();
+    return header;
+  }
+
+ private:
+  bool blank_ = false;
+};
 
 template <typename Take>
 bool ForEachListingLine(std::FILE* file, Take take) {

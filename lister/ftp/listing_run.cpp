@@ -48,6 +48,7 @@ bool WalkOverConnections(const ListingRequest& request, DirTree& tree, RunServic
   walk.remotePath = request.remotePath;
   walk.passive = request.passive;
   walk.connections = request.connections;
+  walk.timeoutSeconds = request.timeoutSeconds;
   walk.notice = request.connectionsNotice;
   return WalkFoldersInParallel(walk, services, &tree, closing) != ParallelWalkEnd::kLogonFailed;
 }
@@ -70,6 +71,7 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
     if (result.closing.empty() && services.IsCancelled()) result.closing = kTextStopped;
   } else {
     FtpClient client(services);
+    client.SetTimeout(request.timeoutSeconds);
     const FtpLogonSettings& logon = request.logon;
     if (!client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
                       logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),

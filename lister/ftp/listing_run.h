@@ -29,6 +29,9 @@ struct ListingRequest {
   // Control connections of a folder-by-folder walk (the command line's --connections); a
   // recursive listing is one command on one connection.
   int connections = 1;
+  // Seconds a connection may stay silent while a reply or listing data is awaited (the
+  // command line's --timeout); the dialog keeps the engine's generous default.
+  int timeoutSeconds = 300;
   // Told once when the server took fewer connections than asked for. May be empty.
   std::function<void(const std::string& text)> connectionsNotice = nullptr;
 };

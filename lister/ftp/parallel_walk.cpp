@@ -22,6 +22,9 @@ namespace {
 struct FolderTask {
   std::string path;
   DirNode* node = nullptr;
+  // FNV-1a of the parent's listing text (0 for the top), and of this folder's once read.
+  std::uint64_t parentHash = 0;
+  std::uint64_t hash = 0;
   bool done = false;
   // False when the folder was left unlisted because its command would not fit a line.
   bool listed = false;
@@ -42,6 +45,7 @@ struct WalkState {
   int refused = 0;
   std::string refusal;  // the first refused connection's message
   std::string lost;     // the last lost connection's message
+  std::string notice;   // the first connection's notice, told once by the caller's thread
   // The first connection's logon: settled, and its failure text when it failed.
   bool firstSettled = false;
   bool firstLoggedOn = false;
@@ -53,19 +57,22 @@ struct WalkState {
 // The run services of one connection: quiet, cancelled with the caller or at the walk's end.
 class ConnectionServices : public RunServices {
  public:
-  ConnectionServices(RunServices& caller, const std::atomic<bool>& stop)
-      : caller_(caller), stop_(stop) {}
+  ConnectionServices(RunServices& caller, WalkState& state) : caller_(caller), state_(state) {}
   void AppendLog(const char*) override {}
   void ShowName(const char*) override {}
   void ShowFileText(std::FILE*) override {}
-  bool IsCancelled() override { return stop_.load() || caller_.IsCancelled(); }
+  bool IsCancelled() override { return state_.stop.load() || caller_.IsCancelled(); }
   void PumpMessages() override {}
   void RequestCancel() override {}
   void ResetCancel() override {}
+  void RunNotice(const char* text) override {
+    std::lock_guard<std::mutex> hold(state_.lock);
+    if (state_.notice.empty()) state_.notice = text;
+  }
 
  private:
   RunServices& caller_;
-  const std::atomic<bool>& stop_;
+  WalkState& state_;
 };
 
 bool ReadWholeFile(std::FILE* file, std::string* text) {
@@ -85,8 +92,9 @@ bool ConnectionLost(const std::string& message) {
 
 void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, WalkState& state,
                    bool first) {
-  ConnectionServices services(caller, state.stop);
+  ConnectionServices services(caller, state);
   FtpClient client(services);
+  client.SetTimeout(settings.timeoutSeconds);
   TempFile file;
   const FtpLogonSettings& logon = settings.logon;
   bool loggedOn =
@@ -177,6 +185,8 @@ class ParallelWalker {
   std::vector<std::thread> threads_;
   TempFile scratch_;
   bool noticed_ = false;
+  // Why the walk must stop although connections are left; empty while it may go on.
+  std::string stopText_;
 };
 
 void ParallelWalker::StartConnection(bool first) {
@@ -257,6 +267,12 @@ bool ParallelWalker::WaitFor(const FolderTask& task) {
 // listing file, after a header naming the folder (none for the top). False on a file error.
 bool ParallelWalker::ReadFolder(FolderTask& task) {
   if (!task.listed) return true;
+  task.hash = HashListing(kListingHashStart, task.text);
+  if (task.parentHash != 0 && !task.text.empty() && task.hash == task.parentHash) {
+    // Parsed, its folders would be listed again below it, without end.
+    stopText_ = JoinText({kTextPathIgnored, task.path});
+    return true;
+  }
   std::FILE* file = scratch_.File();
   std::string header = task.node == tree_->Root() ? "" : JoinText({"\r\n", task.path, ":\r\n"});
   if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
@@ -264,7 +280,19 @@ bool ParallelWalker::ReadFolder(FolderTask& task) {
     return false;
   }
   services_.ShowName(task.text.c_str());
-  bool read = ForEachListingLine(file, [this](std::string_view line) { tree_->ParseLine(line); });
+  HeaderWatch watch;
+  // The walk's own blank line and header (none for the top) come before the listing.
+  int ownLines = header.empty() ? 0 : 2;
+  bool inside = false;
+  bool read = ForEachListingLine(file, [&](std::string_view line) {
+    if (ownLines > 0) {
+      --ownLines;
+    } else {
+      inside = inside || watch.Take(line);
+    }
+    if (!inside) tree_->ParseLine(line);
+  });
+  if (inside) stopText_ = JoinText({kTextHeaderInside, task.path});
   services_.PumpMessages();
   task.text.clear();
   task.text.shrink_to_fit();
@@ -285,6 +313,7 @@ void ParallelWalker::QueueChildren(FolderTask& parent, std::vector<FolderTask*>*
       if (task.path.empty() || task.path.back() != '/') task.path += '/';
       task.path += child->name;
       task.path += '/';
+      task.parentHash = parent.hash;
       // A line break inside a name would end the command early and send the rest as another.
       if (std::strpbrk(child->name, "\r\n") != nullptr) {
         task.done = true;
@@ -344,8 +373,16 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
       closing = kTextFileError;
       break;
     }
+    if (!stopText_.empty()) {
+      closing = stopText_;
+      break;
+    }
     if (!draining) {
       closing = task.message;
+      bool listed = !task.message.empty() && task.message[0] == '2';
+      if (!listed && !services_.IsCancelled()) {
+        services_.FolderMissing(task.path.c_str(), task.message.c_str());
+      }
       QueueChildren(task, &stack);
     }
   }
@@ -354,6 +391,7 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
     NoticeRefusals(hold);
   }
   StopConnections();
+  if (!state_.notice.empty()) services_.RunNotice(state_.notice.c_str());
   // A stopped walk leaves no message: the caller says it was stopped.
   *message = services_.IsCancelled() ? "" : closing;
   return ParallelWalkEnd::kListed;

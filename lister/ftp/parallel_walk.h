@@ -28,6 +28,8 @@ struct ParallelWalkSettings {
   std::string remotePath;  // "" or starting with "/"
   bool passive = true;
   int connections = 1;
+  // Seconds of silence after which a connection's wait gives up (FtpClient::SetTimeout).
+  int timeoutSeconds = 300;
   // Told once, when fewer connections than asked for could be opened (text GBK or ASCII).
   std::function<void(const std::string&)> notice;
 };

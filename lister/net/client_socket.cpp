@@ -98,6 +98,15 @@ bool ClientSocket::LocalAddress(std::string* address, std::uint16_t* port) const
   return true;
 }
 
+bool ClientSocket::PeerAddress(std::string* address) const {
+  SocketHandle socket = Socket();
+  if (socket == kInvalidSocket) return false;
+  char dotted[64];
+  if (!PeerEndpoint(socket, dotted, sizeof dotted, nullptr)) return false;
+  address->assign(dotted);
+  return true;
+}
+
 int ClientSocket::IoProcedure(void* data) {
   IoStart start = *static_cast<IoStart*>(data);
   delete static_cast<IoStart*>(data);

@@ -35,6 +35,8 @@ class ClientSocket {
   // Stops the I/O thread and closes the socket; nothing when neither exists.
   void Close();
   bool LocalAddress(std::string* address, std::uint16_t* port) const;
+  // The address of the other end, in dotted form.
+  bool PeerAddress(std::string* address) const;
   bool IsConnected() const { return thread_.IsRunning(); }
 
   // Used by a listener's accept thread: serves an accepted socket, stopping an I/O

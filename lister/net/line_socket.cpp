@@ -29,6 +29,15 @@ bool LineSocket::IsCancelled() {
   return StopRequested() || WaitsCancelled();
 }
 
+bool LineSocket::IdleTooLong(std::chrono::steady_clock::time_point since) {
+  if (idleTimeoutMs_ <= 0) return false;
+  if (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(idleTimeoutMs_)) {
+    return false;
+  }
+  timedOut_ = true;
+  return true;
+}
+
 template <typename Ready>
 void LineSocket::WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready) {
   changed_.wait_for(hold, std::chrono::milliseconds(SocketThread::kPollMs),
@@ -51,6 +60,7 @@ void LineSocket::Consume(std::size_t count) {
 }
 
 bool LineSocket::SendLine(const char* text) {
+  timedOut_ = false;
   std::size_t length = text == nullptr ? 0 : std::strlen(text);
   if (length > kMaxLineBytes) return false;
   std::unique_lock<std::mutex> hold(lock_);
@@ -65,15 +75,23 @@ bool LineSocket::SendLine(const char* text) {
   hold.unlock();
   Wake();
   hold.lock();
+  auto since = std::chrono::steady_clock::now();
   while (!pendingLine_.empty() && IsConnected() && !IsCancelled()) {
+    if (IdleTooLong(since)) {
+      // A peer that takes nothing: the line is dropped and the reply read after it fails.
+      pendingLine_.clear();
+      break;
+    }
     WaitCycle(hold, [this] { return pendingLine_.empty(); });
   }
   return true;
 }
 
 int LineSocket::ReadBytes(char* buffer, int max) {
+  timedOut_ = false;
   if (buffer == nullptr || max <= 0) return 0;
   std::unique_lock<std::mutex> hold(lock_);
+  auto since = std::chrono::steady_clock::now();
   for (;;) {
     // Running is read before the buffer: the I/O thread appends its last bytes before it
     // ends, so a thread seen ended has nothing more to add.
@@ -85,7 +103,7 @@ int LineSocket::ReadBytes(char* buffer, int max) {
       Consume(count);
       return static_cast<int>(count);
     }
-    if (!running) return -1;
+    if (!running || IdleTooLong(since)) return -1;
     if (IsCancelled()) return 0;
     WaitCycle(hold, [this] { return Buffered() > 0; });
     if (IsCancelled()) return 0;
@@ -93,12 +111,14 @@ int LineSocket::ReadBytes(char* buffer, int max) {
 }
 
 bool LineSocket::ReadLine(char* buffer, int max, std::size_t* storedCount) {
+  timedOut_ = false;
   if (storedCount != nullptr) *storedCount = 0;
   if (buffer == nullptr || max == 0) return false;
   bool keepEnd = max < 0;
   std::size_t limit = static_cast<std::size_t>(std::abs(max));
   std::size_t stored = 0;
   std::unique_lock<std::mutex> hold(lock_);
+  auto since = std::chrono::steady_clock::now();
   for (;;) {
     bool running = IsConnected();
     bool ended = false;
@@ -120,11 +140,12 @@ bool LineSocket::ReadLine(char* buffer, int max, std::size_t* storedCount) {
         ++at;
       }
     }
+    if (at > head_) since = std::chrono::steady_clock::now();
     Consume(at - head_);
     buffer[stored] = '\0';
     if (storedCount != nullptr) *storedCount = stored;
     if (ended || stored == limit) return true;
-    if (!running || IsCancelled()) return false;
+    if (!running || IsCancelled() || IdleTooLong(since)) return false;
     WaitCycle(hold, [this] { return Buffered() > 0; });
     if (IsCancelled()) return false;
   }

@@ -52,6 +52,11 @@ class LineSocket : public ClientSocket {
   bool ReadReplyLine(std::string* text);
   // True when a line longer than kMaxReplyLine made the last ReadReplyLine fail.
   bool LastLineTooLong() const { return lineTooLong_; }
+  // Ends a wait of SendLine, ReadBytes or ReadLine in which nothing moved for this long
+  // (0, the start-up value: no limit); the call then fails as at the connection's end.
+  void SetIdleTimeout(int milliseconds) { idleTimeoutMs_ = milliseconds; }
+  // True when the idle time-out ended the last send or read.
+  bool TimedOut() const { return timedOut_; }
 
  protected:
   bool OnConnect(SocketHandle socket) override;
@@ -67,6 +72,9 @@ class LineSocket : public ClientSocket {
   template <typename Ready>
   void WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready);
   bool WaitsCancelled();
+  // True, and remembered, once a wait that last saw progress at `since` has lasted the idle
+  // time-out.
+  bool IdleTooLong(std::chrono::steady_clock::time_point since);
   std::size_t Buffered() const { return received_.size() - head_; }
   void Consume(std::size_t count);
 
@@ -76,6 +84,8 @@ class LineSocket : public ClientSocket {
   std::mutex lock_;
   std::condition_variable changed_;
   bool lineTooLong_ = false;
+  int idleTimeoutMs_ = 0;
+  bool timedOut_ = false;
   // Set under lock_ by the I/O thread before it closes the socket: from then on the owner's
   // thread no longer sends on it.
   bool closing_ = false;

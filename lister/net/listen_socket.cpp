@@ -16,7 +16,24 @@ ListenSocket::~ListenSocket() {
   if (started_) NetCleanup();
 }
 
+bool ListenSocket::AcceptOnly(const std::string& peerAddress) {
+  allowedPeer_ = 0;
+  return peerAddress.empty() || ResolveDotted(peerAddress.c_str(), &allowedPeer_);
+}
+
+bool ListenSocket::Listen(const char* localAddress, std::uint16_t port, ClientSocket* delegate,
+                          std::uint32_t timeoutMs) {
+  std::uint32_t local = 0;
+  if (localAddress == nullptr || !ResolveDotted(localAddress, &local)) return false;
+  return ListenOn(local, port, delegate, timeoutMs);
+}
+
 bool ListenSocket::Listen(std::uint16_t port, ClientSocket* delegate, std::uint32_t timeoutMs) {
+  return ListenOn(0, port, delegate, timeoutMs);
+}
+
+bool ListenSocket::ListenOn(std::uint32_t local, std::uint16_t port, ClientSocket* delegate,
+                            std::uint32_t timeoutMs) {
   Close();
   port_ = port;
   delegate_ = delegate;
@@ -29,7 +46,7 @@ bool ListenSocket::Listen(std::uint16_t port, ClientSocket* delegate, std::uint3
   ApplyTimeout(socket, timeoutMs);
   SocketHandle wake = OpenWakeHandle();
   std::uint16_t assigned = 0;
-  if (wake == kInvalidSocket || !BindAndListen(socket, port) ||
+  if (wake == kInvalidSocket || !BindAndListen(socket, local, port) ||
       !LocalEndpoint(socket, nullptr, 0, &assigned)) {
     CloseWakeHandle(wake);
     CloseSocketHandle(socket);
@@ -89,8 +106,14 @@ void ListenSocket::AcceptLoop() {
     if (!WaitReadable(socket, wake, SocketThread::kPollMs, &readable, &woken)) return;
     if (woken) DrainWake(wake);
     if (!readable) continue;
-    SocketHandle accepted = AcceptConnection(socket);
+    std::uint32_t peer = 0;
+    SocketHandle accepted = AcceptConnection(socket, &peer);
     if (accepted == kInvalidSocket) return;
+    if (allowedPeer_ != 0 && peer != allowedPeer_) {
+      // Someone other than the server: not the data connection, whoever came first.
+      CloseSocketHandle(accepted);
+      continue;
+    }
     if (thread_.StopRequested() || delegate_ == nullptr) {
       CloseSocketHandle(accepted);
       return;

@@ -3,7 +3,8 @@
 // connection (or for a wake-up from Close) and hands each accepted socket to the delegate,
 // a ClientSocket that serves it on its own I/O thread; one connection at a time is served.
 // Close wakes the accept thread through a socket of its own, so it never depends on this
-// computer's name resolving or on connecting to itself.
+// computer's name resolving or on connecting to itself. It may listen on one local address
+// only and take connections from one peer only: any other caller is closed unserved.
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,12 @@ class ListenSocket {
   // the accept thread. False when the socket cannot be made, bound or listened on, or the
   // thread did not start.
   bool Listen(std::uint16_t port, ClientSocket* delegate, std::uint32_t timeoutMs);
+  // The same on the one local address given in dotted form; false when it is not one.
+  bool Listen(const char* localAddress, std::uint16_t port, ClientSocket* delegate,
+              std::uint32_t timeoutMs);
+  // From the next Listen on, only connections from this dotted address are served (an empty
+  // text: any address).
+  bool AcceptOnly(const std::string& peerAddress);
   void Close();
   bool LocalAddress(std::string* address, std::uint16_t* port) const;
   std::uint16_t Port() const { return port_; }
@@ -47,6 +54,8 @@ class ListenSocket {
     ListenSocket* owner_;
   };
 
+  bool ListenOn(std::uint32_t local, std::uint16_t port, ClientSocket* delegate,
+                std::uint32_t timeoutMs);
   static int AcceptProcedure(void* data);
   void AcceptLoop();
   bool IsCancelled() const { return stopEvent_.load(std::memory_order_acquire); }
@@ -61,4 +70,6 @@ class ListenSocket {
   std::condition_variable acceptedChanged_;
   bool accepted_ = false;
   bool started_ = false;
+  // Network byte order; 0 for any.
+  std::uint32_t allowedPeer_ = 0;
 };

@@ -28,12 +28,18 @@ void ShutdownSocket(SocketHandle socket);
 // A dotted address is taken as it is, without asking the resolver; otherwise the first IPv4
 // address of the name. The address is in network byte order.
 bool ResolveIPv4(const char* host, std::uint32_t* address);
+// A dotted address only, never the resolver; false for anything else.
+bool ResolveDotted(const char* dotted, std::uint32_t* address);
 bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port);
-// Binds to any local address and the port (0: the system chooses) and listens.
-bool BindAndListen(SocketHandle socket, std::uint16_t port);
-SocketHandle AcceptConnection(SocketHandle socket);
+// Binds to the local address (network byte order; 0 for any) and the port (0: the system
+// chooses) and listens.
+bool BindAndListen(SocketHandle socket, std::uint32_t address, std::uint16_t port);
+// Accepts one connection; peer, when given, receives its IPv4 address (network byte order).
+SocketHandle AcceptConnection(SocketHandle socket, std::uint32_t* peer);
 // The local end of a socket: dotted address (at least 16 bytes of room) and port.
 bool LocalEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uint16_t* port);
+// The remote end of a connected socket, in the same form.
+bool PeerEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uint16_t* port);
 
 // Time-outs above 1000 ms set the receive and send time-outs and keep-alive; smaller ones
 // change nothing. Failures are ignored.

@@ -22,6 +22,13 @@ bool ResolveIPv4(const char* host, std::uint32_t* address) {
   return true;
 }
 
+bool ResolveDotted(const char* dotted, std::uint32_t* address) {
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, dotted, &parsed) != 1) return false;
+  *address = parsed.s_addr;
+  return true;
+}
+
 bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port) {
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
@@ -34,14 +41,26 @@ bool ConnectIPv4(SocketHandle socket, std::uint32_t address, std::uint16_t port)
   return result == 0;
 }
 
-bool BindAndListen(SocketHandle socket, std::uint16_t port) {
+bool BindAndListen(SocketHandle socket, std::uint32_t address, std::uint16_t port) {
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_addr.s_addr = address;
   local.sin_port = htons(port);
   return ::bind(Native(socket), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
          ::listen(Native(socket), SOMAXCONN) == 0;
 }
+
+namespace {
+
+bool Endpoint(const sockaddr_in& end, char* dotted, std::size_t room, std::uint16_t* port) {
+  if (dotted != nullptr && ::inet_ntop(AF_INET, &end.sin_addr, dotted, room) == nullptr) {
+    return false;
+  }
+  if (port != nullptr) *port = ntohs(end.sin_port);
+  return true;
+}
+
+}  // namespace
 
 bool LocalEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uint16_t* port) {
   sockaddr_in local{};
@@ -49,11 +68,16 @@ bool LocalEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uin
   if (::getsockname(Native(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
     return false;
   }
-  if (dotted != nullptr && ::inet_ntop(AF_INET, &local.sin_addr, dotted, room) == nullptr) {
+  return Endpoint(local, dotted, room, port);
+}
+
+bool PeerEndpoint(SocketHandle socket, char* dotted, std::size_t room, std::uint16_t* port) {
+  sockaddr_in peer{};
+  NativeLength length = sizeof peer;
+  if (::getpeername(Native(socket), reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
     return false;
   }
-  if (port != nullptr) *port = ntohs(local.sin_port);
-  return true;
+  return Endpoint(peer, dotted, room, port);
 }
 
 void SetLingerSeconds(SocketHandle socket, int seconds) {

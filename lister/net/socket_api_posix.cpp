@@ -44,11 +44,14 @@ void CloseSocketHandle(SocketHandle socket) {
   if (socket != kInvalidSocket) ::close(Native(socket));
 }
 
-SocketHandle AcceptConnection(SocketHandle socket) {
+SocketHandle AcceptConnection(SocketHandle socket, std::uint32_t* peer) {
   int fd;
+  sockaddr_in from{};
   do {
-    fd = ::accept4(Native(socket), nullptr, nullptr, SOCK_CLOEXEC);
+    socklen_t length = sizeof from;
+    fd = ::accept4(Native(socket), reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  if (peer != nullptr) *peer = from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
   return fd < 0 ? kInvalidSocket : static_cast<SocketHandle>(fd);
 }
 

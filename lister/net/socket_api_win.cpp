@@ -53,8 +53,11 @@ void CloseSocketHandle(SocketHandle socket) {
   if (socket != kInvalidSocket) ::closesocket(Native(socket));
 }
 
-SocketHandle AcceptConnection(SocketHandle socket) {
-  SOCKET accepted = ::accept(Native(socket), nullptr, nullptr);
+SocketHandle AcceptConnection(SocketHandle socket, std::uint32_t* peer) {
+  sockaddr_in from{};
+  int length = sizeof from;
+  SOCKET accepted = ::accept(Native(socket), reinterpret_cast<sockaddr*>(&from), &length);
+  if (peer != nullptr) *peer = from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
   return accepted == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(accepted);
 }
 

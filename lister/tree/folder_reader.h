@@ -28,6 +28,9 @@ class FolderReader {
 
   // Opens folderPath (ending in kSeparator); false when it cannot be read.
   bool Open(const std::string& folderPath);
+  // After a failed Open, why ("no access", "path too long", "cannot be read"); empty when
+  // the folder simply holds nothing to read.
+  const char* Failure() const { return failure_; }
   // The next entry, "." and ".." included; false at the end.
   bool Next(FolderEntry* entry);
   void Close();
@@ -35,4 +38,5 @@ class FolderReader {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  const char* failure_ = "";
 };

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -21,7 +22,11 @@ FolderReader::~FolderReader() {
 bool FolderReader::Open(const std::string& folderPath) {
   Close();
   state_->folder = opendir(folderPath.c_str());
-  return state_->folder != nullptr;
+  if (state_->folder != nullptr) return true;
+  failure_ = errno == EACCES         ? "no access"
+             : errno == ENAMETOOLONG ? "path too long"
+                                     : "cannot be read";
+  return false;
 }
 
 bool FolderReader::Next(FolderEntry* entry) {

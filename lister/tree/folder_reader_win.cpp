@@ -24,7 +24,14 @@ bool FolderReader::Open(const std::string& folderPath) {
   std::string pattern = folderPath + "*.*";
   state_->search = FindFirstFileA(pattern.c_str(), &state_->found);
   state_->pending = state_->search != INVALID_HANDLE_VALUE;
-  return state_->pending;
+  if (state_->pending) return true;
+  DWORD error = GetLastError();
+  // A drive's empty top folder has not even "." to find.
+  failure_ = error == ERROR_FILE_NOT_FOUND                                       ? ""
+             : error == ERROR_ACCESS_DENIED                                      ? "no access"
+             : error == ERROR_FILENAME_EXCED_RANGE || pattern.size() >= MAX_PATH ? "path too long"
+                                                                                 : "cannot be read";
+  return false;
 }
 
 bool FolderReader::Next(FolderEntry* entry) {

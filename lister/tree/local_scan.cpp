@@ -1,7 +1,8 @@
 // The local folder scan: builds the tree of a folder on a local disk, folder by folder, each
 // folder's entries first and then its sub-folders in name order. Links are listed but never
 // followed (see folder_reader_*.cpp). The path being read grows as deep as the tree goes;
-// a folder the system cannot open (no access, path too long) stays without entries.
+// a folder the system cannot open (no access, path too long) stays without entries and is
+// named to the runner (FolderMissing), and the scan goes on with the next one.
 
 #include <string>
 
@@ -35,7 +36,11 @@ void DirTree::ScanFolder(std::string& path, RunServices* services) {
   DirNode* folder = current_;
   {
     FolderReader reader;
-    if (!reader.Open(path)) return;
+    if (!reader.Open(path)) {
+      if (services && reader.Failure()[0] != '\0')
+        services->FolderMissing(path.c_str(), reader.Failure());
+      return;
+    }
     FolderEntry entry;
     while (reader.Next(&entry)) {
       if (Stopped(services)) break;

@@ -18,4 +18,10 @@ class RunServices : public SocketWaits {
   // IsCancelled and PumpMessages come from SocketWaits: the socket layer's waits use them.
   virtual void RequestCancel() = 0;
   virtual void ResetCancel() = 0;
+  // A folder the run could not list (its path) and why (GBK or ASCII): the walk goes on
+  // without it, and the runner names it to the user after the report. Runners that keep no
+  // such list (a test, a benchmark, one connection of several) ignore it.
+  virtual void FolderMissing(const char* /*path*/, const char* /*reason*/) {}
+  // A remark on how the run went that the user should read once, after the report.
+  virtual void RunNotice(const char* /*text*/) {}
 };

@@ -212,6 +212,49 @@ TEST(Logon, InputsBeyondTheLimitsAreRefusedWithAText) {
   EXPECT_EQ(peer.Commands(), std::vector<std::string>{"QUIT"});
 }
 
+// A field holding CR, LF or NUL would send the rest of it as a command of its own: the
+// command is refused whole and nothing of it reaches the server.
+TEST(Logon, LineBreaksInsideAFieldAreNeverSent) {
+  const struct {
+    const char* name;
+    std::string user;
+    std::string password;
+  } cases[] = {{"cr lf in the user", "me\r\nDELE top.txt", "pw"},
+               {"lf in the password", "me", std::string("pw\nSITE CHMOD 777 x")},
+               {"cr alone", "me\rx", "pw"},
+               {"nul in the password", "me", std::string("pw\0DELE x", 9)}};
+  for (const auto& c : cases) {
+    ScriptPeer peer([](PeerSession& s) {
+      s.Send("220 ready\r\n");
+      std::string line;
+      while (s.ReadCommand(&line)) {
+        if (line.starts_with("USER")) s.Send("331 password please\r\n");
+      }
+    });
+    EngineRun run;
+    std::string user = c.user;
+    // The engine takes C strings: a NUL inside is tested through the command layer itself.
+    bool nul = c.password.find('\0') != std::string::npos;
+    if (nul) {
+      ASSERT_TRUE(run.client.ConnectServer("127.0.0.1", peer.Port())) << c.name;
+      ASSERT_TRUE(run.client.ReadReply()) << c.name;
+      EXPECT_FALSE(run.client.SendCommand(std::string("PASS ") + c.password)) << c.name;
+    } else {
+      EXPECT_FALSE(run.client.Logon("127.0.0.1", peer.Port(), user.c_str(), c.password.c_str(), "",
+                                    "", "", "", 0, 0))
+          << c.name;
+    }
+    EXPECT_EQ(run.client.Message(), kTextCommandBreak) << c.name;
+    run.client.Quit();
+    std::vector<std::string> sent = peer.Commands();
+    std::vector<std::string> expected = {"QUIT"};
+    if (!nul && c.user.find_first_of("\r\n") == std::string::npos) {
+      expected.insert(expected.begin(), "USER me");
+    }
+    EXPECT_EQ(sent, expected) << c.name;
+  }
+}
+
 // Replies as the reply layer reads them, one Command per reply.
 struct ReplyCase {
   const char* name;

@@ -15,14 +15,19 @@ struct PassiveCase {
   int port;
 };
 
-TEST(PassiveReply, TakesTheSixNumbersBetweenTheParentheses) {
+TEST(PassiveReply, TakesTheFirstRunOfSixNumbersWhereverItStands) {
   const PassiveCase cases[] = {
       {"227 Entering Passive Mode (10,0,0,5,19,137)", true, "10.0.0.5", 19 * 256 + 137},
       {"227 Entering Passive Mode (127,0,0,1,195,80).", true, "127.0.0.1", 195 * 256 + 80},
       {"227 =( 192, 168,1,2, 0,21 ) then (9,9,9,9,9,9)", true, "192.168.1.2", 21},
-      {"227 Entering Passive Mode 127,0,0,1,4,1", false, "", 0},
-      {"227 Entering Passive Mode (127,0,0,1,4,1", false, "", 0},
-      {"227 )127,0,0,1,4,1(", false, "", 0},
+      {"227 Entering Passive Mode 127,0,0,1,4,1", true, "127.0.0.1", 4 * 256 + 1},
+      {"227 Entering Passive Mode (127,0,0,1,4,1", true, "127.0.0.1", 4 * 256 + 1},
+      {"227 )127,0,0,1,4,1(", true, "127.0.0.1", 4 * 256 + 1},
+      {"227 =127,0,0,1,4,1", true, "127.0.0.1", 4 * 256 + 1},
+      {"227 Mode 2 of 3: 10,0,0,5,19,137 now", true, "10.0.0.5", 19 * 256 + 137},
+      {"227 Entering Passive Mode", false, "", 0},
+      {"227 Entering Passive Mode 127,0,0,1,0,0", false, "", 0},
+      {"227 1,2,3,4,5,6,7 then (9,9,9,9,9,9)", true, "9.9.9.9", 9 * 256 + 9},
       {"227 (127,0,0,1,4)", false, "", 0},
       {"227 (127,0,0,1,4,1,7)", false, "", 0},
       {"227 (127,0,0,1,256,1)", false, "", 0},

@@ -1,4 +1,5 @@
-// Server text the FTP engine reads for itself: PASV reply lines, reply codes and listing
+// Server text the FTP engine reads for itself: PASV reply lines (the address found anywhere
+// in them), reply codes, the lines of multi-line replies with their bounds, and listing
 // lines read back from the listing file into the tree.
 
 #include <cstddef>
@@ -9,10 +10,14 @@
 
 #include "lister/ftp/ftp_numbers.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/reply_lines.h"
 #include "lister/tree/dir_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  ReplyLines reply;
+  int replyLines = 0;
+  std::size_t replyBytes = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -24,6 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
     ReadLenientNumber(line);
+    // A reply never runs on past its bounds: it ends, or is given up on, in time.
+    ++replyLines;
+    replyBytes += line.size();
+    ReplyLines::Step step = reply.Take(line);
+    if (step == ReplyLines::Step::kMore &&
+        (replyLines >= ReplyLines::kMaxLines || replyBytes > ReplyLines::kMaxBytes)) {
+      __builtin_trap();
+    }
+    if (step != ReplyLines::Step::kMore) {
+      reply = ReplyLines();
+      replyLines = 0;
+      replyBytes = 0;
+    }
     start = end + 1;
   }
 

@@ -17,6 +17,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "wine"))
 import bench  # noqa: E402
 import glyphs  # noqa: E402
 from ftp_peer import Pyftp, Vsftpd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "treevox"))
+from hostile_server import Started as Hostile  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
@@ -376,6 +378,28 @@ def stop_and_failures():
         app.end(servers=[server], folders=[root])
 
 
+def missing_folders():
+    """A folder the server refuses: the walk goes on, and after the report the view names it."""
+    server = Hostile("refuse-a")
+    app = App()
+    try:
+        connect_to(app, server.port, path="")
+        app.set_check(LIST_R, False)
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text == "226 Done", f"closing message {text!r}")
+        app.answer(box)
+        view = app.view()
+        named = "\r\n\r\n以下目录未能列出（共 1 个）：\r\n/a/  550 No access to /a/".encode("gbk")
+        check(view.endswith(named), f"the view ends {view[-120:]!r}")
+        check(b"in-b.txt" in view and b"in-a.txt" not in view, f"the report {view!r}")
+        # Another report of the same tree names nothing: the names belong to the run.
+        app.report(TREE)
+        check("未能列出".encode("gbk") not in app.view(), "the tree report names the folder again")
+    finally:
+        app.end(servers=[server])
+
+
 def reports_before_run():
     app = App(with_help=False)
     try:
@@ -679,9 +703,9 @@ def control_names_in_view():
         app.end(servers=[server], folders=[root])
 
 
-CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, reports_before_run, sites,
-                                  firewall_about, local_listing, big_report,
-                                  control_names_in_view)}
+CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
+                                  reports_before_run, sites, firewall_about, local_listing,
+                                  big_report, control_names_in_view)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

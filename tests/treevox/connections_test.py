@@ -48,6 +48,10 @@ FIXTURE.update({"wide/w%02d" % i: None for i in range(12)})
 FIXTURE.update({"wide/w%02d/f%d.bin" % (i, i): i * 10 for i in range(12)})
 FIXTURE["wide"] = None
 UNREADABLE = {"locked/secret.txt"}
+# How each server takes a LIST of "locked": pyftpdlib refuses it, so the command names it and
+# ends with its own status; vsftpd sends an empty listing with a 226, a listed folder.
+REFUSED = b"treevox: folder not listed: /locked/: 550 Permission denied.\n"
+LOCKED = {"vsftpd": (0, b""), "pyftpdlib": (3, REFUSED)}
 
 
 def make_fixture(top):
@@ -156,7 +160,7 @@ class Connections(unittest.TestCase):
         expected = {p: s for p, s in FIXTURE.items() if p not in UNREADABLE}
         for name, server in self.servers.items():
             result = run(self.url(server), "--per-folder", "--report", "json")
-            self.assertEqual(result.returncode, 0, (name, result.stderr))
+            self.assertEqual((result.returncode, result.stderr), LOCKED[name], name)
             document = json.loads(result.stdout.decode("utf-8"))
             self.assertEqual(json_entries(document["root"]), expected, name)
 
@@ -179,9 +183,11 @@ class Connections(unittest.TestCase):
                                    ("pyftpdlib", self.capped["pyftpdlib"], (1,))):
             one = run(self.url(server), "--per-folder", "--raw")
             four = run(self.url(server), "--per-folder", "--raw", "--connections", "4")
-            self.assertEqual(one.returncode, 0, (name, one.stderr))
-            self.assertEqual((four.returncode, four.stdout), (0, one.stdout), name)
-            lines = four.stderr.splitlines()
+            status, missing = LOCKED[name]
+            self.assertEqual((one.returncode, one.stderr), (status, missing), name)
+            self.assertEqual((four.returncode, four.stdout), (status, one.stdout), name)
+            self.assertTrue(four.stderr.endswith(missing), (name, four.stderr))
+            lines = four.stderr[:len(four.stderr) - len(missing)].splitlines()
             self.assertIn(len(lines), told, (name, four.stderr))
             for line in lines:
                 self.assertTrue(line.startswith(notice), (name, line))
@@ -194,7 +200,7 @@ class Connections(unittest.TestCase):
             for count in (1, 2, 4):
                 result = run(self.url(server), "--per-folder", "--raw",
                              "--connections", str(count))
-                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual((result.returncode, result.stderr), LOCKED["pyftpdlib"])
                 reports[count] = result.stdout
                 wait_until(lambda: server.figures()[0] == 0, "the sessions to close")
                 self.assertEqual(server.figures()[1], count)
@@ -212,7 +218,7 @@ class Connections(unittest.TestCase):
             lost = server.figures()[3]
         finally:
             server.stop()
-        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual((one.returncode, one.stderr), LOCKED["pyftpdlib"])
         self.assertEqual((four.returncode, four.stdout, four.stderr),
                          (one.returncode, one.stdout, one.stderr))
         self.assertEqual(lost, 2)
@@ -254,7 +260,9 @@ class ConnectionsUnderWine(unittest.TestCase):
         finally:
             server.stop()
             shutil.rmtree(work)
-        self.assertEqual(one.returncode, 0, one.stderr)
+        # pyftpdlib refuses "locked": the command names it and ends with its own status.
+        self.assertEqual(one.returncode, 3, one.stderr)
+        self.assertIn(b"folder not listed: /locked/: 550 Permission denied.", one.stderr)
         self.assertIn("中文目录".encode("gbk"), one.stdout)
         self.assertEqual((four.returncode, four.stdout, four.stderr),
                          (one.returncode, one.stdout, one.stderr))
