@@ -114,7 +114,7 @@ bool FtpClient::ListingIgnoredRecursion() {
   bool read = ForEachListingLine(listingFile_, [&](std::string_view line) {
     if (line.empty()) {
       headerExpected = true;
-    } else if (headerExpected && line.back() == ':') {
+    } else if (headerExpected && line.back() == ':' && !DirTree::HasEntryForm(line)) {
       header = true;
     } else if (line[0] != 't' && line[0] != 'T') {
       headerExpected = false;

@@ -8,11 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "lister/tree/dir_tree.h"
+
 // Calls take(line) for every line of the file from its start, each without its trailing
 // "\r" and "\n" characters. Lines are delivered whole: a line cut in pieces would hand the
 // parser a shortened name, and the walk would then list a folder that does not exist. A
-// line longer than kMaxListingLine (far beyond any real listing line) is skipped whole.
-// False on a read error.
+// line longer than kMaxListingLine (far beyond any real listing line) is skipped whole,
+// except a folder header (not of an entry's form): its first kMaxListingLine bytes and its
+// closing ":" are delivered, so that the parser refuses the header and drops its entries
+// instead of giving them to the folder before it. False on a read error.
 inline constexpr std::size_t kMaxListingLine = 64 * 1024;
 template <typename Take>
 bool ForEachListingLine(std::FILE* file, Take take);
@@ -57,28 +61,45 @@ bool ForEachListingLine(std::FILE* file, Take take) {
   char block[8192];
   std::string line;
   bool overlong = false;
+  // The last byte of the line before its line break, seen while an over-long line is skipped.
+  char last = 0;
+  auto append = [&](const char* bytes, std::size_t count) {
+    for (std::size_t i = count; i > 0; --i) {
+      if (bytes[i - 1] != '\r' && bytes[i - 1] != '\n') {
+        last = bytes[i - 1];
+        break;
+      }
+    }
+    if (overlong) return;
+    line.append(bytes, count);
+    if (line.size() > kMaxListingLine + 2) {
+      overlong = true;
+      line.resize(kMaxListingLine);
+    }
+  };
   auto deliver = [&] {
     std::size_t end = line.size();
     while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
-    if (!overlong) take(std::string_view(line.data(), end));
+    if (!overlong) {
+      take(std::string_view(line.data(), end));
+    } else if (last == ':' && !DirTree::HasEntryForm(line)) {
+      line += ':';
+      take(std::string_view(line));
+    }
     line.clear();
     overlong = false;
+    last = 0;
   };
   for (;;) {
     std::size_t count = std::fread(block, 1, sizeof block, file);
     std::size_t start = 0;
     for (std::size_t i = 0; i < count; ++i) {
       if (block[i] != '\n') continue;
-      if (!overlong) line.append(block + start, i + 1 - start);
-      overlong = overlong || line.size() > kMaxListingLine + 2;
+      append(block + start, i + 1 - start);
       deliver();
       start = i + 1;
     }
-    if (!overlong) line.append(block + start, count - start);
-    if (line.size() > kMaxListingLine + 2) {
-      overlong = true;
-      line.clear();
-    }
+    append(block + start, count - start);
     if (count < sizeof block) break;
   }
   if (std::ferror(file)) return false;

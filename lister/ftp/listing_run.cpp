@@ -1,6 +1,9 @@
 #include "lister/ftp/listing_run.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "lister/base/temp_file.h"
 #include "lister/ftp/ftp_client.h"
@@ -16,21 +19,40 @@ namespace {
 constexpr unsigned kLinesPerStatus = 2000;
 
 constexpr const char* kTextStopped = "该操作被用户中止。";
-constexpr const char* kTextMemoryExhausted =
-    "Memory exhausted: the report holds the entries listed until then.";
+constexpr const char* kTextMemoryExhausted = "内存不足：报告只含此前列出的条目";
 
 void ShowStatus(const ListingStatus& status, const char* text) {
   if (status) status(text);
 }
 
-// Reads a recursive listing back into the tree, line by line.
+// A refused header is named by its first bytes only: it may be 64 KB or more.
+constexpr std::size_t kShownHeaderBytes = 256;
+
+// Names a folder header that the tree refused as too long, cut after whole GBK characters.
+void NameRefusedHeader(std::string_view header, RunServices& services) {
+  if (!header.empty() && header.back() == ':') header.remove_suffix(1);
+  std::size_t cut = 0;
+  while (cut < header.size()) {
+    std::size_t next = cut + (static_cast<unsigned char>(header[cut]) >= 0x81 ? 2 : 1);
+    if (next > kShownHeaderBytes || next > header.size()) break;
+    cut = next;
+  }
+  std::string shown(header.substr(0, cut));
+  if (cut < header.size()) shown += "...";
+  services.FolderMissing(shown.c_str(), kTextPathTooLong);
+}
+
+// Reads a recursive listing back into the tree, line by line; each folder whose header the
+// tree refuses is named as missing, as the folder-by-folder walk names a path too long.
 void ReadBack(std::FILE* listing, DirTree& tree, RunServices& services,
               const ListingStatus& status) {
   services.AppendLog(nullptr);
   unsigned lines = 0;
   ForEachListingLine(listing, [&](std::string_view line) {
     if (tree.MemoryExhausted()) return;
+    std::uint64_t refused = tree.RefusedHeaders();
     tree.ParseLine(line);
+    if (tree.RefusedHeaders() != refused) NameRefusedHeader(line, services);
     if (++lines % kLinesPerStatus == 0) {
       char text[48];
       std::snprintf(text, sizeof text, "%u lines handled", lines);

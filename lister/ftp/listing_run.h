@@ -48,7 +48,7 @@ enum class ListingEnd {
 struct ListingResult {
   ListingEnd end = ListingEnd::kNoTree;
   // The closing text (GBK): the engine's last message, normally the server's last reply; the
-  // stop notice "该操作被用户中止。" when a stopped listing left none; "Memory exhausted: ..."
+  // stop notice "该操作被用户中止。" when a stopped listing left none; "内存不足：..."
   // when the tree could take no more entries.
   std::string closing;
 };

@@ -52,6 +52,9 @@ class DirTree {
   // The longest header path (after its leading "/") that ParseLine accepts: the longest
   // folder path that a folder-by-folder walk can put into its LIST command.
   static constexpr std::size_t kMaxHeaderPath = 2036;
+  // Whether line has the form of a Unix-style or DOS-style entry: such a line is never a
+  // folder header, even when it ends in ":".
+  static bool HasEntryForm(std::string_view line);
   // Headers refused since Init for a path longer than kMaxHeaderPath; their entries are
   // missing from the tree.
   std::uint64_t RefusedHeaders() const { return refusedHeaders_; }

@@ -130,6 +130,10 @@ bool IsDosEntry(std::string_view line) {
 bool DirTree::LooksLikeEntry(std::string_view line) const {
   if (listingColumns_ == kUnixColumns) return IsUnixEntry(line);
   if (listingColumns_ == kDosColumns) return IsDosEntry(line);
+  return HasEntryForm(line);
+}
+
+bool DirTree::HasEntryForm(std::string_view line) {
   return IsUnixEntry(line) || IsDosEntry(line);
 }
 

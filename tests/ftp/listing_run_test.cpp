@@ -57,8 +57,7 @@ TEST(RunListing, SaysMemoryIsExhaustedWhenTheTreeTakesNoMore) {
     EXPECT_EQ(result.end, ListingEnd::kListed) << c.limit;
     EXPECT_EQ(tree.MemoryExhausted(), c.exhausted) << c.limit;
     if (c.exhausted) {
-      EXPECT_EQ(result.closing,
-                "Memory exhausted: the report holds the entries listed until then.");
+      EXPECT_EQ(result.closing, "内存不足：报告只含此前列出的条目");
       EXPECT_GT(tree.FileCount(), 1000u);
       EXPECT_LT(tree.FileCount(), 20000u);
       EXPECT_EQ(tree.Total(*tree.Root()), 5.0 * static_cast<double>(tree.FileCount()));

@@ -44,9 +44,12 @@ TREE = {
 #   active-intruder before the server connects for a PORT, a peer from 127.0.0.2 connects
 #                   to the same address and sends a listing of other entries
 #   endless-list    LIST sends listing lines without end
+#   long-header     the recursive listing also holds a folder whose header is 64 KB long
+#   colon-first     LIST ignores -R and "/" lists a file named "aaa:" first
 CASES = {"plain", "refuse-a", "break-a", "pasv-bare", "pasv-port-zero", "close-mid-data",
          "stall-greeting", "stall-user", "stall-150", "stall-data", "stall-226", "ignore-path",
-         "header-inside", "endless-reply", "pasv-foreign", "active-intruder", "endless-list"}
+         "header-inside", "endless-reply", "pasv-foreign", "active-intruder", "endless-list",
+         "long-header", "colon-first"}
 
 # How long a stalled step waits: far beyond any time-out the tests give the command.
 STALL_SECONDS = 120
@@ -182,10 +185,16 @@ class Session(threading.Thread):
             folder += "/"
         if self.case == "ignore-path":
             folder, recursive = "/", False
+        if self.case == "colon-first":
+            recursive = False
         if self.case == "refuse-a" and folder == "/a/":
             self.send("550 No access to /a/\r\n")
             return True
         text = listing(folder, recursive)
+        if self.case == "colon-first" and folder == "/":
+            text = entry_line("-", "aaa:", 5) + text
+        if self.case == "long-header" and recursive:
+            text += "\r\n/%s:\r\n" % ("x" * 65536) + entry_line("-", "beyond.txt", 7)
         if self.case == "header-inside" and folder == "/a/":
             text += "\r\n/:\r\n" + entry_line("d", "again", 0)
         self.send("150 Here it comes\r\n")

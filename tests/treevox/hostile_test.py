@@ -86,6 +86,13 @@ ROWS = [
     Row("folder_header_inside_a_listing", "header-inside", ["{url}", "--per-folder"], 1,
         errors=["一个目录的列表中含有目录标题行，遍历停止于 /a/".encode("gbk")],
         present=[b"in-a.txt"], absent=[b"again"]),
+    # A recursive listing's folder header longer than any LIST could name: named, left out.
+    Row("recursive_header_too_long", "long-header", ["{url}"], 3,
+        errors=[b"treevox: folder not listed: /" + b"x" * 255 + b"...: Folder path too long"],
+        present=[b"in-a.txt", b"in-b.txt"], absent=[b"beyond.txt"], family="header"),
+    # A server ignoring -R whose first entry ends in ":" is still walked folder by folder.
+    Row("recursion_ignored_with_a_colon_name", "colon-first", ["{url}"], 0,
+        present=[b"aaa:", b"in-a.txt", b"in-b.txt"]),
     # Replies without end.
     Row("multi_line_reply_without_end", "endless-reply", ["{url}"], 1,
         errors=["treevox: 服务器的回复超过 10000 行或 1 MiB".encode("gbk")], family="reply"),
