@@ -400,6 +400,24 @@ def missing_folders():
         app.end(servers=[server])
 
 
+def line_break_in_a_field():
+    """A user name holding CR LF (which no typing makes, but another program can put there) is
+    refused with a message before anything is sent: the server sees no command."""
+    log = os.path.join(tempfile.mkdtemp(prefix="tvx-crlf-"), "commands.log")
+    server = Hostile("plain", log)
+    app = App()
+    try:
+        connect_to(app, server.port, path="")
+        bench.wintool("sethextext", app.ctl(USER).hwnd, b"me\r\nDELE top.txt".hex())
+        app.click(CONNECT)
+        app.expect_message("主机、用户、密码、远程路径和防火墙设置中不能含有回车、换行或空字符，请修改后重试。")
+        check(not os.path.exists(log) or os.path.getsize(log) == 0,
+              f"the server received {open(log, 'rb').read() if os.path.exists(log) else b''!r}")
+        check(app.idle() and app.ctl(CONNECT).text == "连接", "the dialog is not back at rest")
+    finally:
+        app.end(servers=[server], folders=[os.path.dirname(log)])
+
+
 def reports_before_run():
     app = App(with_help=False)
     try:
@@ -704,8 +722,9 @@ def control_names_in_view():
 
 
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
-                                  reports_before_run, sites, firewall_about, local_listing,
-                                  big_report, control_names_in_view)}
+                                  line_break_in_a_field, reports_before_run, sites,
+                                  firewall_about, local_listing, big_report,
+                                  control_names_in_view)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

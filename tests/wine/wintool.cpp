@@ -290,6 +290,17 @@ int main(int argc, char** argv) {
     std::printf("\n");
     return 0;
   }
+  if (argc == 4 && std::strcmp(argv[1], "sethextext") == 0) {
+    // A control's text given as hex bytes, so that any byte (CR, LF) reaches it as sent.
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    std::string text;
+    for (const char* hex = argv[3]; hex[0] && hex[1]; hex += 2) {
+      char pair[3] = {hex[0], hex[1], 0};
+      text += static_cast<char>(std::strtoul(pair, nullptr, 16));
+    }
+    return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) ? 0 : 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "checked") == 0) {
     HWND button = ParseHandle(argv[2]);
     if (!IsWindow(button)) return NoWindow(argv[2]);
@@ -356,11 +367,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "hotkey") == 0) return WaitHotKey(std::atoi(argv[2]));
   if (argc == 5 && std::strcmp(argv[1], "winhelp") == 0)
     return CallWinHelp(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr,
-               "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | client HWND | "
-               "windows | dpi | post HWND MSG WPARAM LPARAM | send HWND MSG WPARAM LPARAM | "
-               "owned HWND | hextext HWND | checked HWND | items HWND | hotkey SECONDS | "
-               "focus HWND | monitors | move HWND X Y | foreground | "
-               "winhelp FILE COMMAND DATA\n");
+  std::fprintf(
+      stderr,
+      "usage: wintool find TITLE [CLASS] | children HWND | text HWND | close HWND | client HWND | "
+      "windows | dpi | post HWND MSG WPARAM LPARAM | send HWND MSG WPARAM LPARAM | "
+      "owned HWND | hextext HWND | checked HWND | items HWND | hotkey SECONDS | "
+      "focus HWND | monitors | move HWND X Y | foreground | "
+      "winhelp FILE COMMAND DATA\n");
   return 2;
 }
