@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench/site_listing.h"
 #include "lister/tree/dir_tree.h"
 
 namespace {
@@ -28,41 +29,6 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-// Hands every line of the listing to parse, in the order "ls -alR /pub" writes them.
-template <typename Parse>
-void FeedListing(Parse parse) {
-  char text[256];
-  parse("/pub:");
-  parse("total 400");
-  for (int a = 0; a < kAreas; ++a) {
-    std::snprintf(text, sizeof text,
-                  "drwxr-xr-x    2 ftp      ftp          4096 Jan 01  2004 area%03d", a);
-    parse(text);
-  }
-  for (int a = 0; a < kAreas; ++a) {
-    parse("");
-    std::snprintf(text, sizeof text, "/pub/area%03d:", a);
-    parse(text);
-    for (int b = 0; b < kProjectsEach; ++b) {
-      std::snprintf(text, sizeof text,
-                    "drwxr-xr-x    2 ftp      ftp          4096 Mar 14 09:%02d Project %04d",
-                    b % 60, b);
-      parse(text);
-    }
-    for (int b = 0; b < kProjectsEach; ++b) {
-      parse("");
-      std::snprintf(text, sizeof text, "/pub/area%03d/Project %04d:", a, b);
-      parse(text);
-      for (int f = 0; f < kFilesEach; ++f) {
-        std::snprintf(text, sizeof text,
-                      "-rw-r--r--    1 ftp      ftp      %9d Mar %02d  2004 report-%d-%d.txt",
-                      (a * 7919 + b * 104729 + f * 31) % 50000000, 1 + (b + f) % 28, b, f);
-        parse(text);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -70,7 +36,8 @@ int main() {
   double start = Seconds();
   DirTree tree;
   if (!tree.Init("ftp://bench.example/pub", 3)) return 1;
-  FeedListing([&](const char* line) { tree.ParseLine(line); });
+  GenerateSiteListing({kAreas, kProjectsEach, kFilesEach, true, true},
+                      [&](const char* line) { tree.ParseLine(line); });
   double parsed = Seconds();
   tree.ComputeTotals(tree.Root());
   double summed = Seconds();

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/site_listing.h"
 #include "lister/base/temp_file.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/report/report_file.h"
@@ -42,35 +43,7 @@ bool WriteListing(long long* bytes, long long* lines) {
     std::fputs("\r\n", file);
     ++*lines;
   };
-  char text[256];
-  line("/pub:");
-  for (int a = 0; a < kTopFolders; ++a) {
-    std::snprintf(text, sizeof text,
-                  "drwxr-xr-x    2 ftp      ftp          4096 Jan 01  2004 area%03d", a);
-    line(text);
-  }
-  for (int a = 0; a < kTopFolders; ++a) {
-    line("");
-    std::snprintf(text, sizeof text, "/pub/area%03d:", a);
-    line(text);
-    for (int b = 0; b < kFoldersEach; ++b) {
-      std::snprintf(text, sizeof text,
-                    "drwxr-xr-x    2 ftp      ftp          4096 Mar 14 09:%02d Project %04d",
-                    b % 60, b);
-      line(text);
-    }
-    for (int b = 0; b < kFoldersEach; ++b) {
-      line("");
-      std::snprintf(text, sizeof text, "/pub/area%03d/Project %04d:", a, b);
-      line(text);
-      for (int f = 0; f < kFilesEach; ++f) {
-        std::snprintf(text, sizeof text,
-                      "-rw-r--r--    1 ftp      ftp      %9d Mar 14  2004 report-%d-%d.txt",
-                      (a * 7919 + b * 104729 + f * 31) % 50000000, b, f);
-        line(text);
-      }
-    }
-  }
+  GenerateSiteListing({kTopFolders, kFoldersEach, kFilesEach, false, false}, line);
   *bytes = std::ftell(file);
   return std::fclose(file) == 0;
 }
