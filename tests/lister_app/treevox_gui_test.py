@@ -80,9 +80,12 @@ class App:
         return out.strip() == "1"
 
     def set_check(self, control_id, on, parent=None):
+        # A click waits in the queue while the dialog still handles the one before (the 32-bit
+        # program under qemu lays a report out for seconds): the box is read once it is idle.
         if self.checked(control_id, parent) != on:
             self.click(control_id, parent)
-        bench.wait_until(lambda: self.checked(control_id, parent) == on, f"check box {control_id}", 10)
+        bench.wait_until(lambda: self.idle() and self.checked(control_id, parent) == on,
+                         f"check box {control_id}", 60)
 
     def idle(self):
         """True once the dialog's thread answers a message sent to it: the handler it was in
