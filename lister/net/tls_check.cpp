@@ -28,24 +28,20 @@ std::string FingerprintText(std::string_view der) {
 }
 
 bool ParseFingerprint(std::string_view text, std::string* fingerprint) {
+  // Either 64 digits, or 32 pairs with one colon between each two.
   bool colons = text.find(':') != std::string_view::npos;
+  std::size_t step = colons ? 3 : 2;
+  if (text.size() != (colons ? 3 * kDigestBytes - 1 : 2 * kDigestBytes)) return false;
   std::string parsed;
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ':') {
-      // Only between pairs: "AB:CD", never "A:BC", "::" or at either end.
-      if (digits == 0 || digits % 2 != 0 || i + 1 == text.size()) return false;
-      continue;
-    }
-    int value = HexValue(c);
-    if (value < 0) return false;
-    if (colons && digits % 2 == 0 && digits > 0 && text[i - 1] != ':') return false;
-    if (digits % 2 == 0 && digits > 0) parsed += ':';
-    parsed += kHexDigits[value];
-    ++digits;
+  for (std::size_t at = 0; at < text.size(); at += step) {
+    if (colons && at + 2 < text.size() && text[at + 2] != ':') return false;
+    int high = HexValue(text[at]);
+    int low = HexValue(text[at + 1]);
+    if (high < 0 || low < 0) return false;
+    if (!parsed.empty()) parsed += ':';
+    parsed += kHexDigits[high];
+    parsed += kHexDigits[low];
   }
-  if (digits != 2 * kDigestBytes) return false;
   *fingerprint = parsed;
   return true;
 }
