@@ -355,7 +355,9 @@ class TlsWithPeers(unittest.TestCase):
         finally:
             peer.stop()
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr, "treevox: 服务器关闭了控制连接\n".encode("gbk"))
+        # Wine's console ends the line with CR LF.
+        self.assertEqual(result.stderr.replace(b"\r\n", b"\n"),
+                         "treevox: 服务器关闭了控制连接\n".encode("gbk"))
 
 
 if __name__ == "__main__":
