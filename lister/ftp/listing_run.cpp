@@ -97,6 +97,10 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
     if (!client.Logon(request.logon)) {
       result.end = ListingEnd::kLogonFailed;
       result.closing = client.Message();
+      if (!Accepted(client.CertificateCheck())) {
+        result.certificate = client.CertificateCheck();
+        client.DescribeCertificate(&result.certificateFacts);
+      }
       return result;
     }
     services.PumpMessages();
