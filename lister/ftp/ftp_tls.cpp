@@ -26,6 +26,7 @@ constexpr const char* kTextPinMismatch =
     "服务器证书与信任的指纹不符，未发送用户名和密码；服务器证书的 SHA-256 指纹 ";
 constexpr const char* kTextFingerprint = "); SHA-256 指纹 ";
 constexpr const char* kTextNoCertificate = "服务器没有出示证书，未发送用户名和密码";
+constexpr const char* kTextClearAfterAuth = "服务器在同意 TLS 之后又发来了未加密的数据";
 constexpr const char* kTextProtRefused = "服务器不接受加密的数据连接: ";
 constexpr const char* kTextDataHandshake = "数据连接的 TLS 握手失败: ";
 constexpr const char* kTextDataClosed = "服务器关闭了数据连接";
@@ -88,9 +89,11 @@ bool FtpClient::SecureAfterGreeting() {
 
 bool FtpClient::OpenControlTls() {
   std::unique_ptr<TlsChannel> channel = tlsContext_->NewChannel(tlsHost_, nullptr);
-  bool open = channel != nullptr && control_.StartTls(std::move(channel)) && control_.WaitTls();
+  bool started = channel != nullptr && control_.StartTls(std::move(channel));
+  bool open = started && control_.WaitTls();
   if (!open) {
     std::string reason = control_.TlsError();
+    if (!started && control_.IsConnected()) reason = kTextClearAfterAuth;
     if (reason.empty())
       reason = control_.TimedOut() ? TimeoutText(kTextNoReply) : kTextControlClosed;
     message_ = services_.IsCancelled() ? "" : JoinText({kTextHandshakeFailed, reason});

@@ -203,7 +203,8 @@ void LineSocket::OnClose(SocketHandle socket) {
   if (tls_ != nullptr) {
     std::string wire;
     tls_->Close(&wire);
-    if (!wire.empty()) SendBytes(socket, wire.data(), static_cast<int>(wire.size()));
+    // As much as the socket takes at once: a peer that reads nothing cannot hold the close.
+    if (!wire.empty()) SendBytesNow(socket, wire.data(), static_cast<int>(wire.size()));
   }
   closing_ = true;
 }

@@ -318,6 +318,26 @@ class TlsWithPeers(unittest.TestCase):
             self.assertIn(refusal, result.stderr, what)
             self.assertIn(NOT_SENT, result.stderr, what)
 
+    def test_clear_text_after_the_go_ahead_is_not_taken(self):
+        def inject(connection, peer):
+            connection.sendall(b"220 Ready\r\n")
+            read_line(connection, peer, "clear")
+            # A reply slipped in before the handshake would be read as a protected one.
+            connection.sendall(b"234 Proceed\r\n230 Logged in\r\n")
+            read_all(connection, peer, "clear")
+
+        peer = Peer(inject)
+        try:
+            result = run("--tls", "ftp://bob:secret@127.0.0.1:%d/" % peer.port, "--raw")
+        finally:
+            peer.stop()
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(NOT_SENT, result.stderr)
+        # The request and, when the bytes came after it, the TLS ClientHello: no logon.
+        self.assertTrue(peer.received["clear"].startswith(b"AUTH TLS\r\n"), peer.received)
+        self.assertNotIn(b"USER", peer.received["clear"])
+        self.assertNotIn(b"secret", peer.received["clear"])
+
     def test_a_server_dropping_the_connection_mid_listing_fails_the_run(self):
         context = self.server_context("server")
         listing = b"".join(b"-rw-r--r-- 1 ftp ftp 10 Jan 01 2024 f%04d.txt\r\n" % i
