@@ -41,7 +41,8 @@ class LineSocket : public ClientSocket {
 
   // Posts the line and waits until the I/O thread has sent it, the connection has ended or
   // the run was cancelled. False, with nothing sent, when the line is longer than
-  // kMaxLineBytes; otherwise true (whether the peer got it shows in its reply).
+  // kMaxLineBytes or, over TLS, the channel is not open; otherwise true (whether the peer got
+  // it shows in its reply).
   bool SendLine(const char* text);
   // Up to `max` bytes: their count, 0 on a cancel, -1 once the connection ended and every
   // received byte was taken.
