@@ -8,8 +8,10 @@ logon and the data (its default require_ssl_reuse=YES, a certificate of a test C
 with openssl), and walked folder by folder, every data connection a TLS session resumed from
 the control connection's: by `treevox --tls --cacert CA --per-folder` (one connection, and
 eight), writing its list report to /dev/null, and by lftp's `find /` with ftp:ssl-force,
-ftp:ssl-protect-data and the same CA file. Each figure is the fastest of RUNS runs (default
-3); ratios are ours / lftp.
+ftp:ssl-protect-data and the same CA file. Then the same tree from our slow server
+(tests/treevox/slow_ftp_server.py, pyftpdlib demanding TLS, every reply held 10 ms):
+`--connections 8` against one connection. Each figure is the fastest of RUNS runs (default
+3); ratios are ours / lftp and eight connections / one.
 """
 import os
 import shutil
@@ -25,6 +27,8 @@ sys.path.insert(0, os.path.join(TOP, "tests", "treevox"))
 from ftp_bench import fastest, make_walk_tree  # noqa: E402
 from tls_test import make_certificates, tls_settings  # noqa: E402
 from connections_test import Vsftpd  # noqa: E402
+
+SLOW_SERVER = os.path.join(TOP, "tests", "treevox", "slow_ftp_server.py")
 
 
 def treevox(port, ca, *options):
@@ -67,6 +71,27 @@ def main():
         print(f"  lftp find, TLS         {theirs:7.3f} s  {theirs / count * 1000:6.3f} ms/folder")
         print(f"  ratio ours/lftp         {ours / theirs:5.2f}  (target <= 1.00)")
         print(f"  ratio 8 connections/one {eight / ours:5.2f}")
+
+        bundle = os.path.join(work, "bundle.pem")
+        with open(bundle, "w") as out:
+            for part in (certs["server.pem"], certs["server.key"]):
+                with open(part) as f:
+                    out.write(f.read())
+        slow = subprocess.Popen(["/usr/bin/python3", SLOW_SERVER, root, "--delay", "10",
+                                 "--tls", bundle], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        try:
+            port = int(slow.stdout.readline())
+            one = fastest(runs, lambda: treevox(port, certs["ca.pem"]))
+            eight = fastest(runs, lambda: treevox(port, certs["ca.pem"], "--connections", "8"))
+        finally:
+            slow.kill()
+            slow.wait()
+            slow.stdout.close()
+        print(f"folder by folder over TLS, every reply held 10 ms, fastest of {runs}:")
+        print(f"  one connection         {one:7.3f} s")
+        print(f"  8 connections          {eight:7.3f} s")
+        print(f"  ratio 8 connections/one {eight / one:5.3f}  (target <= 0.200)")
     finally:
         if server:
             server.stop()
