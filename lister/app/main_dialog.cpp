@@ -15,6 +15,10 @@
 namespace {
 
 constexpr const char* kStopCaption = "停止";
+// The ways to connect, in the order of SiteParams::security.
+constexpr const char* kSecurityNames[] = {"FTP", "FTP + TLS (显式)", "FTPS (隐式 TLS)"};
+constexpr int kPlainPort = 21;
+constexpr int kImplicitTlsPort = 990;
 
 std::string ClassOf(HWND window) {
   char name[64] = {};
@@ -29,6 +33,9 @@ bool MainDialog::OnInit() {
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   view_.Attach(Handle(), Item(IDC_VIEW));
+  for (const char* name : kSecurityNames) {
+    SendMessageA(Item(IDC_SECURITY), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
   ShowControls();
 
   RECT window;
@@ -48,6 +55,7 @@ void MainDialog::ShowControls() {
   SetItemText(IDC_REMOTE_PATH, site_.remotePath);
   SetChecked(IDC_PASV, site_.passive);
   SetChecked(IDC_LIST_R, site_.listRecursive);
+  ShowSecurity();
   SetChecked(IDC_EXTENDED, options_.extendedMode);
   SetChecked(IDC_TREE_FILES, options_.showFilesInTree);
   SetChecked(IDC_CHINESE, options_.useChineseCharacters);
@@ -59,7 +67,10 @@ void MainDialog::ReadControls() {
   options_.useChineseCharacters = IsChecked(IDC_CHINESE);
   options_.showFilesInTree = IsChecked(IDC_TREE_FILES);
   options_.includeUserAndPassword = IsChecked(IDC_CREDENTIALS);
-  site_.host = ItemText(IDC_HOST);
+  std::string host = ItemText(IDC_HOST);
+  // A certificate trusted for one host says nothing of another.
+  if (host != site_.host) site_.trustedFingerprint.clear();
+  site_.host = host;
   site_.password = ItemText(IDC_PASSWORD);
   site_.remotePath = ItemText(IDC_REMOTE_PATH);
   site_.user = ItemText(IDC_USER);
@@ -68,6 +79,21 @@ void MainDialog::ReadControls() {
   options_.extendedMode = IsChecked(IDC_EXTENDED);
   site_.listRecursive = IsChecked(IDC_LIST_R);
   options_.showFilesInList = IsChecked(IDC_LIST_FILES);
+  LRESULT security = SendMessageA(Item(IDC_SECURITY), CB_GETCURSEL, 0, 0);
+  site_.security = security == CB_ERR ? 0 : static_cast<int>(security);
+}
+
+void MainDialog::ShowSecurity() {
+  SendMessageA(Item(IDC_SECURITY), CB_SETCURSEL, static_cast<WPARAM>(site_.security), 0);
+}
+
+void MainDialog::OnSecurityChange() {
+  // The port follows the way to connect while it is the other way's usual one.
+  LRESULT security = SendMessageA(Item(IDC_SECURITY), CB_GETCURSEL, 0, 0);
+  int port = 0;
+  if (!ParseDecimalInt(ItemText(IDC_PORT).c_str(), &port)) return;
+  if (security == 2 && port == kPlainPort) SetInt(IDC_PORT, kImplicitTlsPort);
+  if (security != 2 && port == kImplicitTlsPort) SetInt(IDC_PORT, kPlainPort);
 }
 
 void MainDialog::SetStatus(const char* text) {
@@ -112,6 +138,10 @@ void MainDialog::BringToFront() {
 }
 
 bool MainDialog::OnCommand(int id, int code, HWND) {
+  if (id == IDC_SECURITY) {
+    if (code == CBN_SELCHANGE) OnSecurityChange();
+    return true;
+  }
   if (code != BN_CLICKED && code != 0) return false;
   switch (id) {
     case IDC_CONNECT:
@@ -290,6 +320,7 @@ void MainDialog::OnSaveSite() {
   view_.PumpMessages();
   ReadControls();
   store_.SaveSite(name, site_);
+  siteName_ = name;
 }
 
 void MainDialog::OnLoadSite() {
@@ -308,4 +339,6 @@ void MainDialog::OnLoadSite() {
   SetInt(IDC_PORT, site_.port);
   SetChecked(IDC_LIST_R, site_.listRecursive);
   SetChecked(IDC_PASV, site_.passive);
+  ShowSecurity();
+  siteName_ = name;
 }

@@ -9,6 +9,7 @@
 #include "lister/app/run_view.h"
 #include "lister/app/site_params.h"
 #include "lister/app/site_store.h"
+#include "lister/ftp/listing_run.h"
 #include "lister/tree/dir_tree.h"
 
 struct OutputOptions {
@@ -45,6 +46,7 @@ class MainDialog : public Dialog {
   // no integer stops the reading there (its message shown), the rest keeps its values.
   void ReadControls();
   void ShowControls();
+  void ShowSecurity();
   void SetStatus(const char* text);
   void Message(const char* text) { ShowMessageText(text, MB_OK); }
   void ShowMessageText(const char* text, UINT type);
@@ -62,6 +64,10 @@ class MainDialog : public Dialog {
   void OnFirewall();
   void OnSaveSite();
   void OnLoadSite();
+  void OnSecurityChange();
+  // Over TLS, a run that failed on the server's certificate: shows it and asks whether to
+  // trust it for this site; true when the user did (its fingerprint is then kept).
+  bool AskTrust(const ListingResult& result);
 
   // Window behaviour.
   void OnSize(int width, int height);
@@ -73,6 +79,8 @@ class MainDialog : public Dialog {
 
   SiteStore store_;
   SiteParams site_;
+  // The site last saved or loaded: a certificate trusted later is stored with it.
+  std::string siteName_;
   OutputOptions options_;
   DirTree tree_;
   RunView view_;

@@ -37,6 +37,7 @@
 #define IDC_LOCAL 1024
 #define IDC_STATUS 1025
 #define IDC_VIEW 1026
+#define IDC_SECURITY 1027
 
 // Pop-up menu of the view.
 #define ID_VIEW_COPY 2001

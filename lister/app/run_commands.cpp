@@ -9,6 +9,7 @@
 #include "lister/ftp/command_text.h"
 #include "lister/ftp/listing_run.h"
 #include "lister/ftp/root_name.h"
+#include "lister/ftp/text_join.h"
 #include "lister/report/delivery.h"
 
 namespace {
@@ -23,7 +24,10 @@ ListingRequest ListingRequestOf(const SiteParams& site) {
                     .firewallUser = site.firewallUser,
                     .firewallPassword = site.firewallPassword,
                     .firewallPort = site.firewallPort,
-                    .firewallLogonType = site.firewallLogonType},
+                    .firewallLogonType = site.firewallLogonType,
+                    .tls = {.security = static_cast<FtpSecurity>(site.security),
+                            .caFile = "",
+                            .pin = site.trustedFingerprint}},
           .remotePath = site.remotePath,
           .passive = site.passive,
           .recursive = site.listRecursive};
@@ -80,9 +84,12 @@ void MainDialog::OnConnect() {
                                     [this](const char* text) { SetStatus(text); });
   if (result.end != ListingEnd::kListed) {
     EnableButtons(true, IDC_CONNECT);
-    Message(result.closing.c_str());
+    bool trusted = AskTrust(result);
+    if (!trusted) Message(result.closing.c_str());
     busy_ = false;
     view_.AppendLog("\r\n连接失败。");
+    // Trusted now: the run starts again, and the certificate is taken this time.
+    if (trusted) PostMessageA(Handle(), WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
     return;
   }
   SetStatus("Prepare for output...");
@@ -98,6 +105,25 @@ void MainDialog::OnConnect() {
   Message(result.closing.c_str());
   busy_ = false;
   view_.ResetCancel();
+}
+
+bool MainDialog::AskTrust(const ListingResult& result) {
+  const TlsCheck& check = result.certificate;
+  if (check.verdict != TlsVerdict::kUntrusted && check.verdict != TlsVerdict::kPinMismatch) {
+    return false;
+  }
+  const CertificateFacts& facts = result.certificateFacts;
+  std::string text = check.verdict == TlsVerdict::kPinMismatch
+                         ? "服务器出示的证书与为该站点信任的证书不同。"
+                         : JoinText({"服务器证书未通过检查 (", check.reason, ")。"});
+  text += JoinText({"\r\n\r\n使用者: ", facts.subject, "\r\n颁发者: ", facts.issuer,
+                    "\r\n有效期: ", facts.notBefore, " 至 ", facts.notAfter,
+                    "\r\nSHA-256 指纹: ", check.fingerprint,
+                    "\r\n\r\n未发送用户名和密码。是否信任此证书并为该站点保存其指纹？"});
+  if (ShowMessageBox(Handle(), text.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+  site_.trustedFingerprint = check.fingerprint;
+  if (!siteName_.empty()) store_.SaveFingerprint(siteName_, check.fingerprint);
+  return true;
 }
 
 void MainDialog::OnTextReport(int id) {

@@ -23,4 +23,8 @@ struct SiteParams {
   int firewallPort = 0;
   // 0 to 8 (0: no firewall); -1 when the firewall dialog had no type checked.
   int firewallLogonType = 0;
+  // The way to connect: 0 plain FTP, 1 explicit TLS, 2 implicit TLS.
+  int security = 0;
+  // The SHA-256 fingerprint of the certificate the user trusted for this site; empty: none.
+  std::string trustedFingerprint;
 };

@@ -46,6 +46,18 @@ void SiteStore::SaveSite(const std::string& name, const SiteParams& p) const {
   WriteText(name, "FWPassword", p.firewallPassword);
   WriteText(name, "FWPort", std::to_string(p.firewallPort));
   WriteText(name, "FWLogontype", std::to_string(p.firewallLogonType));
+  WriteOptional(name, "FtpSecurity", p.security == 0 ? "" : std::to_string(p.security));
+  SaveFingerprint(name, p.trustedFingerprint);
+}
+
+void SiteStore::SaveFingerprint(const std::string& name, const std::string& fingerprint) const {
+  WriteOptional(name, "TlsFingerprint", fingerprint);
+}
+
+void SiteStore::WriteOptional(const std::string& section, const char* key,
+                              const std::string& value) const {
+  WritePrivateProfileStringA(section.c_str(), key, value.empty() ? nullptr : value.c_str(),
+                             path_.c_str());
 }
 
 SiteParams SiteStore::LoadSite(const std::string& name) const {
@@ -65,6 +77,10 @@ SiteParams SiteStore::LoadSite(const std::string& name) const {
   p.firewallPassword = ReadText(name, "FWPassword");
   p.firewallPort = ReadInt(name, "FWPort", 0);
   p.firewallLogonType = ReadInt(name, "FWLogontype", 0);
+  // Missing, or not a way this program knows: plain FTP.
+  p.security = ReadInt(name, "FtpSecurity", 0);
+  if (p.security < 0 || p.security > 2) p.security = 0;
+  p.trustedFingerprint = ReadText(name, "TlsFingerprint");
   p.account.clear();
   return p;
 }

@@ -13,6 +13,8 @@
 //   FWPassword=
 //   FWPort=0
 //   FWLogontype=0
+//   FtpSecurity=1          (only for TLS: 1 explicit, 2 implicit)
+//   TlsFingerprint=AB:...  (only once a certificate was trusted for the site)
 // Section and key names match without regard to case. Text values come back cut to 259
 // bytes (the profile reader's 260-byte buffer); failures of the profile functions are not
 // reported.
@@ -37,12 +39,17 @@ class SiteStore {
   // firewall port and type 0. The account is left empty.
   SiteParams LoadSite(const std::string& name) const;
   void DeleteSite(const std::string& name) const;
+  // Stores the trusted certificate's fingerprint with the site (removes it when empty).
+  void SaveFingerprint(const std::string& name, const std::string& fingerprint) const;
   const std::string& Path() const { return path_; }
 
  private:
   std::string ReadText(const std::string& section, const char* key) const;
   int ReadInt(const std::string& section, const char* key, int fallback) const;
   void WriteText(const std::string& section, const char* key, const std::string& value) const;
+  // Writes the value, or removes the key when the value is empty: a plain site's section
+  // stays as it always was.
+  void WriteOptional(const std::string& section, const char* key, const std::string& value) const;
 
   std::string path_;
 };

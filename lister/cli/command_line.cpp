@@ -6,10 +6,13 @@
 
 #include "lister/ftp/command_text.h"
 #include "lister/ftp/root_name.h"
+#include "lister/net/tls_check.h"
 
 const char* const kUsage =
     "usage: treevox [OPTIONS] ftp://[USER[:PASSWORD]@]HOST[:PORT][/PATH]\n"
+    "       treevox [OPTIONS] ftps://[USER[:PASSWORD]@]HOST[:PORT][/PATH]\n"
     "       treevox [OPTIONS] --local FOLDER\n"
+    "ftps:// is FTP over implicit TLS (port 990 unless given).\n"
     "options:\n"
     "  --active                 active data connections (PORT) instead of passive ones\n"
     "  --per-folder             one LIST per folder instead of one recursive LIST -R\n"
@@ -22,6 +25,12 @@ const char* const kUsage =
     "  --credentials            user and password in the URL and HTML reports\n"
     "  --timeout SECONDS        give up on a server silent this long (1 to 86400,\n"
     "                           default 300); the report of what was listed is written\n"
+    "  --tls                    explicit TLS on an ftp:// URL (AUTH TLS, then every data\n"
+    "                           connection in TLS); fails when the server refuses it\n"
+    "  --cacert FILE            trust the CA certificates of this PEM file instead of the\n"
+    "                           system's\n"
+    "  --fingerprint HEX        trust exactly the server certificate with this SHA-256\n"
+    "                           fingerprint (64 hex digits, colons allowed)\n"
     "  --firewall-type N        0 (none) to 8\n"
     "  --firewall-host H  --firewall-port P  --firewall-user U  --firewall-password W\n"
     "  -o FILE                  write the report to FILE (GBK bytes unless --utf8)\n"
@@ -66,13 +75,23 @@ std::string Decode(std::string_view text) {
   return out;
 }
 
+// The port of implicit TLS when an ftps:// URL names none.
+constexpr int kImplicitTlsPort = 990;
+
 bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
   constexpr std::string_view kScheme = "ftp://";
-  if (url.size() < kScheme.size() || url.substr(0, kScheme.size()) != kScheme) {
-    *error = std::string("not an ftp:// URL: ").append(url);
+  constexpr std::string_view kTlsScheme = "ftps://";
+  std::string_view rest;
+  if (url.starts_with(kScheme)) {
+    rest = url.substr(kScheme.size());
+  } else if (url.starts_with(kTlsScheme)) {
+    rest = url.substr(kTlsScheme.size());
+    line->tls.security = FtpSecurity::kImplicitTls;
+    line->port = kImplicitTlsPort;
+  } else {
+    *error = std::string("not an ftp:// or ftps:// URL: ").append(url);
     return false;
   }
-  std::string_view rest = url.substr(kScheme.size());
   std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   line->path = slash == std::string_view::npos ? "" : Decode(rest.substr(slash));
@@ -126,6 +145,7 @@ bool ParseUrl(std::string_view url, CommandLine* line, std::string* error) {
 bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line,
                       std::string* error) {
   const char* target = nullptr;
+  bool explicitTls = false;
   for (int i = 0; i < count; ++i) {
     std::string_view option = arguments[i];
     auto value = [&](const char** text) {
@@ -200,6 +220,22 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
         *error = std::string("bad firewall port: ").append(text);
         return false;
       }
+    } else if (option == "--tls") {
+      explicitTls = true;
+    } else if (option == "--cacert") {
+      if (!value(&text)) return false;
+      line->tls.caFile = text;
+      if (line->tls.caFile.empty()) {
+        *error = "empty file name after --cacert";
+        return false;
+      }
+    } else if (option == "--fingerprint") {
+      if (!value(&text)) return false;
+      if (!ParseFingerprint(text, &line->tls.pin)) {
+        *error = std::string("a fingerprint is 64 hex digits, in pairs split by colons or not: ")
+                     .append(text);
+        return false;
+      }
     } else if (option == "--firewall-host") {
       if (!value(&text)) return false;
       line->firewallHost = text;
@@ -258,6 +294,20 @@ bool ParseCommandLine(int count, const char* const* arguments, CommandLine* line
         return false;
       }
     }
+  }
+  bool tlsAsked = explicitTls || !line->tls.caFile.empty() || !line->tls.pin.empty();
+  if (tlsAsked && line->local) {
+    *error = "--tls, --cacert and --fingerprint need an ftp:// or ftps:// URL";
+    return false;
+  }
+  if (explicitTls && line->tls.security == FtpSecurity::kImplicitTls) {
+    *error = "--tls asks for explicit TLS on an ftp:// URL; an ftps:// URL is implicit TLS";
+    return false;
+  }
+  if (explicitTls) line->tls.security = FtpSecurity::kExplicitTls;
+  if (tlsAsked && line->tls.security == FtpSecurity::kPlain) {
+    *error = "--cacert and --fingerprint need --tls or an ftps:// URL";
+    return false;
   }
   if (line->connections > 1 && (line->local || line->recursive)) {
     *error = "--connections above 1 needs an ftp:// URL and --per-folder";

@@ -2,6 +2,7 @@
 // The command line of the treevox command:
 //
 //   treevox [OPTIONS] ftp://[USER[:PASSWORD]@]HOST[:PORT][/PATH]
+//   treevox [OPTIONS] ftps://[USER[:PASSWORD]@]HOST[:PORT][/PATH]   (implicit TLS, port 990)
 //   treevox [OPTIONS] --local FOLDER
 //
 // Each option turns one start-up value of the lister's dialog around (see kUsage). In the
@@ -9,6 +10,8 @@
 // or ":" can be part of them; a host in brackets may hold an IPv6 address.
 
 #include <string>
+
+#include "lister/ftp/logon_settings.h"
 
 enum class ReportKind { kTree, kList, kUrl, kHtml, kJson };
 enum class OutputEncoding { kAuto, kUtf8, kRaw };
@@ -41,6 +44,8 @@ struct CommandLine {
   int firewallPort = 0;
   std::string firewallUser;
   std::string firewallPassword;
+  // --tls (explicit) or an ftps:// URL (implicit), --cacert and --fingerprint.
+  FtpTlsSettings tls;
 
   ReportKind report = ReportKind::kTree;
   bool extended = true;

@@ -16,11 +16,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "lister/ftp/ftp_numbers.h"
+#include "lister/ftp/logon_settings.h"
 #include "lister/net/line_socket.h"
+#include "lister/net/tls_check.h"
 
 class DirTree;
 class ListenSocket;
@@ -67,6 +70,8 @@ class FtpClient {
   FtpClient(const FtpClient&) = delete;
   FtpClient& operator=(const FtpClient&) = delete;
 
+  // The logon below with the settings' TLS (SetTls) and fields.
+  bool Logon(const FtpLogonSettings& logon);
   // Connects to the server (type 0) or the firewall and walks the type's logon sequence.
   bool Logon(const char* host, int port, const char* user, const char* password,
              const char* account, const char* firewallHost, const char* firewallUser,
@@ -89,6 +94,15 @@ class FtpClient {
   // Sends QUIT without waiting for its reply and closes the control connection.
   void Quit();
   const std::string& Message() const { return message_; }
+
+  // TLS for the next Logon and every data connection after it (ftp_tls.cpp); plain FTP
+  // until set. The TLS session runs to the host connected to: the server, or the firewall.
+  void SetTls(const FtpTlsSettings& settings) { tls_ = settings; }
+  // The check of the control connection's certificate in the last Logon (its verdict and
+  // fingerprint); kNoCertificate when none was made.
+  const TlsCheck& CertificateCheck() const { return tlsCheck_; }
+  // What the control connection's certificate says of itself; false without one.
+  bool DescribeCertificate(CertificateFacts* facts);
 
   // The command and reply layer, used by the logon and the listing.
   bool ConnectServer(const char* host, int port);
@@ -116,6 +130,15 @@ class FtpClient {
   std::string TimeoutText(const char* const (&parts)[2]) const;
   bool ListingIgnoredRecursion();
   void Fail(const std::string& text);
+  // The TLS steps of the logon and the data connections (ftp_tls.cpp); each false, with
+  // Message() saying why and nothing of the logon sent, when the step failed.
+  bool PrepareTls(const char* host);
+  bool SecureBeforeGreeting();
+  bool SecureAfterGreeting();
+  bool ProtectData();
+  bool ArmDataTls(LineSocket& data);
+  bool OpenDataTls(LineSocket& data);
+  bool OpenControlTls();
 
   RunServices& services_;
   std::string message_;
@@ -146,6 +169,10 @@ class FtpClient {
   // The last reply read was given up on (silence, or beyond the bounds): Message() says so.
   bool gaveUp_ = false;
   bool foreignNoticed_ = false;
+  FtpTlsSettings tls_;
+  std::unique_ptr<TlsContext> tlsContext_;
+  std::string tlsHost_;
+  TlsCheck tlsCheck_;
   // Lines at the listing file's start that the walk wrote itself: a blank line and a header
   // for each folder since the file was last parsed (a refused folder leaves its pair).
   int ownHeaderLines_ = 0;

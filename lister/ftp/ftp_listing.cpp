@@ -274,7 +274,7 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
     if (!DataAddress(&address, &port)) return false;
   } else {
     std::string argument;
-    if (!PrepareListener(listener, data, &argument)) return false;
+    if (!ArmDataTls(data) || !PrepareListener(listener, data, &argument)) return false;
     services_.AppendLog("\r\nSending PORT command to the host...");
     if (!Command(JoinText({"PORT ", argument}))) {
       services_.AppendLog("\r\nSend failed.");
@@ -287,6 +287,7 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
   if (!Check()) return false;
   if (passive_) {
     services_.AppendLog("\r\nConnecting to data channel...");
+    if (!ArmDataTls(data)) return false;
     data.Connect(address.c_str(), port, 0);
     if (!Check()) return false;
   }
@@ -309,6 +310,7 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
     }
     if (!connected) return true;
   }
+  if (!OpenDataTls(data)) return false;
   services_.PumpMessages();
   services_.AppendLog(nullptr);
   *count = ReceiveListing(data);

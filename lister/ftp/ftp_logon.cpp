@@ -135,12 +135,15 @@ bool FtpClient::Logon(const char* host, int port, const char* user, const char* 
   if (port != 21) texts.hostText = JoinText({texts.hostText, ":", std::to_string(port)});
 
   bool direct = firewallLogonType == 0;
+  if (!PrepareTls(direct ? host : firewallHost)) return false;
   if (!ConnectServer(direct ? host : firewallHost, direct ? port : firewallPort)) return false;
+  if (!SecureBeforeGreeting()) return false;
   if (!Command("")) {
     // A greeting that never came or never ended keeps the text that says so.
     if (!gaveUp_) message_ = kTextNoSocket;
     return false;
   }
+  if (!SecureAfterGreeting()) return false;
   const LogonSequence& sequence = kSequences[firewallLogonType];
   int step = 0;
   for (;;) {
@@ -154,7 +157,7 @@ bool FtpClient::Logon(const char* host, int port, const char* user, const char* 
     } else {
       return false;
     }
-    if (next == kDone) return true;
+    if (next == kDone) return ProtectData();
     if (next == kFail) {
       message_ = kTextLogonFailed;
       return false;

@@ -94,13 +94,13 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
   } else {
     FtpClient client(services);
     client.SetTimeout(request.timeoutSeconds);
-    const FtpLogonSettings& logon = request.logon;
-    if (!client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
-                      logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),
-                      logon.firewallPassword.c_str(), logon.firewallPort,
-                      logon.firewallLogonType)) {
+    if (!client.Logon(request.logon)) {
       result.end = ListingEnd::kLogonFailed;
       result.closing = client.Message();
+      if (!Accepted(client.CertificateCheck())) {
+        result.certificate = client.CertificateCheck();
+        client.DescribeCertificate(&result.certificateFacts);
+      }
       return result;
     }
     services.PumpMessages();

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "lister/ftp/logon_settings.h"
+#include "lister/net/tls_channel.h"
+#include "lister/net/tls_check.h"
 
 class DirTree;
 class RunServices;
@@ -51,6 +53,10 @@ struct ListingResult {
   // stop notice "该操作被用户中止。" when a stopped listing left none; "内存不足：..."
   // when the tree could take no more entries.
   std::string closing;
+  // Over TLS, a logon that failed on the server's certificate: the check (its verdict and
+  // fingerprint) and what the certificate says, for the user to judge.
+  TlsCheck certificate;
+  CertificateFacts certificateFacts;
 };
 
 // Where the run's status texts go ("%u lines handled" every 2000 lines of the read-back,

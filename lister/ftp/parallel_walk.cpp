@@ -96,11 +96,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
   FtpClient client(services);
   client.SetTimeout(settings.timeoutSeconds);
   TempFile file;
-  const FtpLogonSettings& logon = settings.logon;
-  bool loggedOn =
-      client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
-                   logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),
-                   logon.firewallPassword.c_str(), logon.firewallPort, logon.firewallLogonType);
+  bool loggedOn = client.Logon(settings.logon);
   bool typed = loggedOn && client.Command("TYPE I");
   bool ready = typed && file.Create();
   std::string failure = ready ? "" : typed ? kTextFileError : client.Message();

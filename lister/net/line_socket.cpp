@@ -38,17 +38,6 @@ bool LineSocket::IdleTooLong(std::chrono::steady_clock::time_point since) {
   return true;
 }
 
-template <typename Ready>
-void LineSocket::WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready) {
-  changed_.wait_for(hold, std::chrono::milliseconds(SocketThread::kPollMs),
-                    [&] { return ready() || !IsConnected(); });
-  if (Waits() != nullptr) {
-    hold.unlock();
-    Waits()->PumpMessages();
-    hold.lock();
-  }
-}
-
 void LineSocket::Consume(std::size_t count) {
   bool wasFull = Buffered() >= kMaxBuffered;
   head_ += count;
@@ -64,6 +53,15 @@ bool LineSocket::SendLine(const char* text) {
   std::size_t length = text == nullptr ? 0 : std::strlen(text);
   if (length > kMaxLineBytes) return false;
   std::unique_lock<std::mutex> hold(lock_);
+  std::string sealed;
+  if (tls_ != nullptr) {
+    // Over TLS the line goes out as records, after whatever the channel queued before.
+    if (tlsStatus_ != TlsStatus::kOpen || !tls_->Seal(std::string_view(text, length), &sealed)) {
+      return false;
+    }
+    text = sealed.data();
+    length = sealed.size();
+  }
   std::size_t sent = 0;
   if (pendingLine_.empty() && !closing_ && IsConnected() && length > 0) {
     // Sent here when the socket takes it at once: no hand-over to the I/O thread and back.
@@ -71,7 +69,11 @@ bool LineSocket::SendLine(const char* text) {
     if (result > 0) sent = static_cast<std::size_t>(result);
     if (sent == length) return true;
   }
-  pendingLine_.assign(text == nullptr ? "" : text + sent, length - sent);
+  if (tls_ != nullptr) {
+    pendingLine_.append(text + sent, length - sent);
+  } else {
+    pendingLine_.assign(text == nullptr ? "" : text + sent, length - sent);
+  }
   hold.unlock();
   Wake();
   hold.lock();
@@ -192,11 +194,18 @@ bool LineSocket::OnSend() {
 bool LineSocket::OnConnect(SocketHandle) {
   std::lock_guard<std::mutex> hold(lock_);
   closing_ = false;
+  if (tls_ != nullptr && !tlsStarted_) BeginTlsLocked();
   return true;
 }
 
-void LineSocket::OnClose(SocketHandle) {
+void LineSocket::OnClose(SocketHandle socket) {
   std::lock_guard<std::mutex> hold(lock_);
+  if (tls_ != nullptr) {
+    std::string wire;
+    tls_->Close(&wire);
+    // As much as the socket takes at once: a peer that reads nothing cannot hold the close.
+    if (!wire.empty()) SendBytesNow(socket, wire.data(), static_cast<int>(wire.size()));
+  }
   closing_ = true;
 }
 
@@ -209,6 +218,9 @@ bool LineSocket::OnReceive(std::size_t count) {
   if (head_ > 0 && head_ >= received_.size() / 2) {
     received_.erase(0, head_);
     head_ = 0;
+  }
+  if (tls_ != nullptr) {
+    return ReceiveTlsLocked(std::string_view(chunk.data(), static_cast<std::size_t>(result)));
   }
   received_.append(chunk.data(), static_cast<std::size_t>(result));
   changed_.notify_all();

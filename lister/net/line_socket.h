@@ -15,10 +15,14 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "lister/net/client_socket.h"
+#include "lister/net/socket_waits.h"
+#include "lister/net/tls_channel.h"
 
 class LineSocket : public ClientSocket {
  public:
@@ -37,7 +41,8 @@ class LineSocket : public ClientSocket {
 
   // Posts the line and waits until the I/O thread has sent it, the connection has ended or
   // the run was cancelled. False, with nothing sent, when the line is longer than
-  // kMaxLineBytes; otherwise true (whether the peer got it shows in its reply).
+  // kMaxLineBytes or, over TLS, the channel is not open; otherwise true (whether the peer got
+  // it shows in its reply).
   bool SendLine(const char* text);
   // Up to `max` bytes: their count, 0 on a cancel, -1 once the connection ended and every
   // received byte was taken.
@@ -58,6 +63,20 @@ class LineSocket : public ClientSocket {
   // True when the idle time-out ended the last send or read.
   bool TimedOut() const { return timedOut_; }
 
+  // TLS on this connection (line_socket_tls.cpp); lines and bytes then pass through the
+  // channel. ArmTls, before Connect or an accept: the handshake starts as soon as the
+  // connection is up. StartTls, on a connection that is up: false, with nothing started,
+  // when received bytes wait unread (they came before TLS and cannot be trusted) or the
+  // connection has ended. WaitTls waits for the handshake's end: true once it succeeded.
+  void ArmTls(std::unique_ptr<TlsChannel> channel);
+  bool StartTls(std::unique_ptr<TlsChannel> channel);
+  bool WaitTls();
+  bool UsesTls() const { return tls_ != nullptr; }
+  // Runs look on the channel while the I/O thread leaves it alone; false without one.
+  bool InspectTls(const std::function<void(const TlsChannel&)>& look);
+  // Why the handshake or a record failed; empty while none did.
+  std::string TlsError();
+
  protected:
   bool OnConnect(SocketHandle socket) override;
   bool OnSend() override;
@@ -77,6 +96,10 @@ class LineSocket : public ClientSocket {
   bool IdleTooLong(std::chrono::steady_clock::time_point since);
   std::size_t Buffered() const { return received_.size() - head_; }
   void Consume(std::size_t count);
+  // Under lock_: the channel's first flight, records in, bytes out.
+  void BeginTlsLocked();
+  bool ReceiveTlsLocked(std::string_view bytes);
+  void QueueWireLocked(const std::string& wire);
 
   std::string pendingLine_;
   std::string received_;
@@ -89,4 +112,20 @@ class LineSocket : public ClientSocket {
   // Set under lock_ by the I/O thread before it closes the socket: from then on the owner's
   // thread no longer sends on it.
   bool closing_ = false;
+  // The TLS channel, guarded by lock_; started once the connection is up.
+  std::unique_ptr<TlsChannel> tls_;
+  TlsStatus tlsStatus_ = TlsStatus::kHandshaking;
+  bool tlsStarted_ = false;
+  bool tlsOpened_ = false;
 };
+
+template <typename Ready>
+void LineSocket::WaitCycle(std::unique_lock<std::mutex>& hold, Ready ready) {
+  changed_.wait_for(hold, std::chrono::milliseconds(SocketThread::kPollMs),
+                    [&] { return ready() || !IsConnected(); });
+  if (Waits() != nullptr) {
+    hold.unlock();
+    Waits()->PumpMessages();
+    hold.lock();
+  }
+}

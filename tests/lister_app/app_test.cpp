@@ -97,6 +97,34 @@ TEST_F(SiteStoreTest, MissingAndOddValuesFallBack) {
   }
 }
 
+TEST_F(SiteStoreTest, ATlsSiteKeepsItsWayAndFingerprintAndTurnsPlainAgain) {
+  SiteStore store(path_);
+  SiteParams p;
+  p.host = "h";
+  p.security = 2;
+  p.trustedFingerprint = "AB:CD";
+  store.SaveSite("s", p);
+  std::string saved = ReadFile();
+  EXPECT_NE(saved.find("FWLogontype=0\r\nFtpSecurity=2\r\nTlsFingerprint=AB:CD\r\n"),
+            std::string::npos)
+      << saved;
+  SiteParams back = store.LoadSite("s");
+  EXPECT_EQ(back.security, 2);
+  EXPECT_EQ(back.trustedFingerprint, "AB:CD");
+  // Saved plain again: the section is what a plain site's always was.
+  p.security = 0;
+  p.trustedFingerprint.clear();
+  store.SaveSite("s", p);
+  EXPECT_EQ(ReadFile().find("Tls"), std::string::npos);
+  EXPECT_EQ(ReadFile().find("FtpSecurity"), std::string::npos);
+  // Values this program does not know read as plain FTP; a fingerprint is stored alone.
+  WriteFile("[odd]\r\nFtpSecurity=7\r\n");
+  EXPECT_EQ(store.LoadSite("odd").security, 0);
+  store.SaveFingerprint("odd", "EF:01");
+  EXPECT_EQ(store.LoadSite("odd").trustedFingerprint, "EF:01");
+  EXPECT_EQ(store.LoadSite("none").security, 0);
+}
+
 TEST_F(SiteStoreTest, LongValuesComeBackCutTo259Bytes) {
   std::string host(300, 'h');
   std::string text = "[long]\r\nFtpHost=";

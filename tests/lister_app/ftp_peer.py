@@ -1,7 +1,8 @@
 """Loopback FTP servers for the Treevox GUI tests.
 
 Vsftpd: Debian's vsftpd serving a folder to anonymous users, with recursive listings on,
-started in the foreground on a free port and stopped by the test.
+started in the foreground on a free port and stopped by the test; more settings (TLS) may be
+given.
 Pyftp: pyftpdlib in a thread, with a user "bob" (password "secret") for logon failures,
 a LIST that stalls (for stopping a run) or a LIST with a generated listing of many lines.
 """
@@ -23,7 +24,7 @@ def free_port():
 
 
 class Vsftpd:
-    def __init__(self, root):
+    def __init__(self, root, *settings):
         self.root = root
         self.port = free_port()
         self.state = tempfile.mkdtemp(prefix="tvx-vsftpd-")
@@ -37,7 +38,7 @@ class Vsftpd:
                 f"anon_root={root}", "no_anon_password=YES", "ls_recurse_enable=YES",
                 "seccomp_sandbox=NO", f"secure_chroot_dir={empty}", "pasv_enable=YES",
                 "pasv_address=127.0.0.1", "port_enable=YES", "connect_from_port_20=NO",
-                "xferlog_enable=NO", "hide_ids=YES", "use_localtime=NO", ""]))
+                "xferlog_enable=NO", "hide_ids=YES", "use_localtime=NO", *settings, ""]))
         self.proc = subprocess.Popen(["/usr/sbin/vsftpd", config], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         try:

@@ -19,6 +19,7 @@ import glyphs  # noqa: E402
 from ftp_peer import Pyftp, Vsftpd  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "treevox"))
 from hostile_server import Started as Hostile  # noqa: E402
+from tls_test import fingerprint, make_certificates, tls_settings  # noqa: E402
 from PIL import Image  # noqa: E402
 
 BIN = os.path.join(bench.BINARY_DIR, "bin")
@@ -29,12 +30,12 @@ IDS = bench.resource_ids("lister/app/resource.h")
 CONNECT, HOST, PORT, USER, PASSWORD, PASV, REMOTE_PATH, LIST_R, FIREWALL, SAVE_SITE, LOAD_SITE, \
     TREE_FILES, CHINESE, TREE, LIST_FILES, HTML, LIST, URL, CREDENTIALS, ABOUT, SAVE, HELP, \
     SCHEDULE, LOCAL, STATUS, VIEW, SITE_NAME, SITE_LIST, SITE_DELETE, FW_HOST, FW_PORT, FW_USER, \
-    FW_PASSWORD, FW_TYPE, ABOUT_MAIL, PICKER_EDIT = (IDS["IDC_" + name] for name in (
+    FW_PASSWORD, FW_TYPE, ABOUT_MAIL, PICKER_EDIT, SECURITY = (IDS["IDC_" + name] for name in (
         "CONNECT", "HOST", "PORT", "USER", "PASSWORD", "PASV", "REMOTE_PATH", "LIST_R", "FIREWALL",
         "SAVE_SITE", "LOAD_SITE", "TREE_FILES", "CHINESE", "TREE", "LIST_FILES", "HTML", "LIST",
         "URL", "CREDENTIALS", "ABOUT", "SAVE", "HELP_BUTTON", "SCHEDULE", "LOCAL", "STATUS", "VIEW",
         "SITE_NAME", "SITE_LIST", "SITE_DELETE", "FW_HOST", "FW_PORT", "FW_USER", "FW_PASSWORD",
-        "FW_TYPE_FIRST", "ABOUT_MAIL", "PICKER_EDIT"))
+        "FW_TYPE_FIRST", "ABOUT_MAIL", "PICKER_EDIT", "SECURITY"))
 IDOK, IDCANCEL, IDYES = 1, 2, 6  # the system's button identifiers
 
 
@@ -724,10 +725,66 @@ def control_names_in_view():
         app.end(servers=[server], folders=[root])
 
 
+def tls_trust():
+    """Explicit TLS to a server whose certificate no one vouches for: the question shows the
+    certificate, trusting it lists the site and the site keeps its fingerprint; a later other
+    certificate is shown again and, not trusted, refused before any logon."""
+    root, pub = served_site()
+    certs_dir = tempfile.mkdtemp(prefix="tvx-certs-")
+    certs = make_certificates(certs_dir)
+    # Wine's SChannel does not resume the control connection's session on data connections.
+    first = Vsftpd(root, *tls_settings(certs["self.pem"], certs["self.key"], "require_ssl_reuse=NO"))
+    second = None
+    app = App()
+    try:
+        connect_to(app, first.port)
+        app.click(SECURITY)
+        bench.key("Down", "Return")
+        bench.wait_until(lambda: app.idle() and app.ctl(SECURITY).text == "FTP + TLS (显式)",
+                         "explicit TLS chosen", 20)
+        app.click(CONNECT)
+        box, text = app.message()
+        pin = fingerprint(certs["self.pem"])
+        check(pin in text and "Treevox Self Signed" in text and "未发送" in text,
+              f"the trust question {text!r}")
+        app.answer(box, IDYES)
+        box, text = app.message()
+        check(text.startswith("226"), f"closing message after trusting {text!r}")
+        app.answer(box)
+        same_text(app.view(), oracle_report(entries_of(pub), f"ftp://127.0.0.1:{first.port}/pub"),
+                  "report over TLS")
+
+        app.click(SAVE_SITE)
+        manager = app.wait_popup("站点管理")
+        app.set_text(SITE_NAME, "tls", manager.hwnd)
+        app.click(IDOK, manager.hwnd)
+        bench.wait_until(lambda: not app.owned() and app.idle() and os.path.exists(app.ini),
+                         "the site saved", 20)
+        saved = read_ini(app)["tls"]
+        check(saved.get("FtpSecurity") == "1" and saved.get("TlsFingerprint") == pin,
+              f"saved site {dict(saved)}")
+
+        # Another certificate on the same host: reported, and refused when not trusted.
+        second = Vsftpd(root, *tls_settings(certs["server.pem"], certs["server.key"],
+                                            "require_ssl_reuse=NO"))
+        app.set_text(PORT, str(second.port))
+        app.click(CONNECT)
+        box, text = app.message()
+        other = fingerprint(certs["server.pem"])
+        check(other in text and "不同" in text, f"the question for a changed certificate {text!r}")
+        app.answer(box, 7)  # IDNO
+        box, text = app.message()
+        check(other in text and "未发送" in text, f"the refusal {text!r}")
+        app.answer(box)
+        check(read_ini(app)["tls"].get("TlsFingerprint") == pin, "the trusted fingerprint changed")
+    finally:
+        app.end(servers=[s for s in (first, second) if s], folders=[root, certs_dir])
+
+
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
                                   line_break_in_a_field, reports_before_run, sites,
                                   firewall_about, local_listing, big_report,
-                                  control_names_in_view)}
+                                  control_names_in_view, tls_trust)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

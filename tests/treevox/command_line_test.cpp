@@ -117,6 +117,43 @@ TEST(ParseCommandLine, TakesConnectionsForAFolderByFolderFtpWalk) {
   }
 }
 
+constexpr const char* kPin =
+    "83:59:55:E6:59:9E:B2:7E:BA:96:4B:5C:02:5D:28:AB:E1:E1:84:3D:4F:07:03:25:5A:AC:44:60:73:00:F4:"
+    "BC";
+
+TEST(ParseCommandLine, TakesTlsExplicitOrImplicitWithItsTrust) {
+  struct Case {
+    std::vector<const char*> arguments;
+    FtpSecurity security;
+    int port;
+    const char* caFile;
+    const char* pin;
+  };
+  const Case cases[] = {
+      {{"ftp://h"}, FtpSecurity::kPlain, 21, "", ""},
+      {{"--tls", "ftp://h"}, FtpSecurity::kExplicitTls, 21, "", ""},
+      {{"ftps://h/pub"}, FtpSecurity::kImplicitTls, 990, "", ""},
+      {{"ftps://bob:pw@h:2990"}, FtpSecurity::kImplicitTls, 2990, "", ""},
+      {{"ftp://h", "--tls", "--cacert", "ca.pem"}, FtpSecurity::kExplicitTls, 21, "ca.pem", ""},
+      {{"--fingerprint", kPin, "ftps://h"}, FtpSecurity::kImplicitTls, 990, "", kPin},
+      {{"--fingerprint", "835955e6599eb27eba964b5c025d28abe1e1843d4f0703255aac44607300f4bc",
+        "--tls", "ftp://h"},
+       FtpSecurity::kExplicitTls,
+       21,
+       "",
+       kPin},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(Parse(c.arguments, &line, &error)) << error;
+    EXPECT_EQ(line.tls.security, c.security) << c.arguments.back();
+    EXPECT_EQ(line.port, c.port);
+    EXPECT_EQ(line.tls.caFile, c.caFile);
+    EXPECT_EQ(line.tls.pin, c.pin);
+  }
+}
+
 TEST(ParseCommandLine, RefusesBadUsage) {
   const std::vector<std::vector<const char*>> cases = {
       {},
@@ -141,6 +178,14 @@ TEST(ParseCommandLine, RefusesBadUsage) {
       {"--per-folder", "ftp://h", "--connections"},
       {"--connections", "2", "ftp://h"},
       {"--per-folder", "--connections", "2", "--local", "x"},
+      {"--tls", "ftps://h"},
+      {"--tls", "--local", "x"},
+      {"--cacert", "ca.pem", "ftp://h"},
+      {"--fingerprint", kPin, "ftp://h"},
+      {"--tls", "--fingerprint", "83:59", "ftp://h"},
+      {"--tls", "--cacert", "", "ftp://h"},
+      {"--tls", "ftp://h", "--cacert"},
+      {"ftpes://h"},
   };
   for (const auto& arguments : cases) {
     CommandLine line;

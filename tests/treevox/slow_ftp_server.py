@@ -2,6 +2,7 @@
 
 usage: slow_ftp_server.py FOLDER [--delay MS] [--sessions FILE] [--stall-below-root]
                                  [--max-per-address N] [--unreadable] [--lose-sessions N]
+                                 [--tls CERTIFICATE-AND-KEY.pem]
 
 Prints the port it listens on, then serves FOLDER to anonymous users until killed, one
 thread per session (pyftpdlib), names as the bytes the file system holds.
@@ -16,6 +17,8 @@ thread per session (pyftpdlib), names as the bytes the file system holds.
                         server would refuse them (the server itself may run as root)
   --lose-sessions N     sessions 2 to N+1 (in the order they connect) end at their second
                         LIST without a reply, as a dropped connection
+  --tls FILE            explicit TLS (AUTH TLS) demanded for the logon and every data
+                        connection, with the certificate and key of the PEM file
 """
 import argparse
 import os
@@ -104,7 +107,19 @@ def main():
     parser.add_argument("--max-per-address", type=int, default=0)
     parser.add_argument("--unreadable", action="store_true")
     parser.add_argument("--lose-sessions", type=int, default=0)
+    parser.add_argument("--tls")
     args = parser.parse_args()
+    handler = Handler
+    if args.tls:
+        # pyOpenSSL's handler, only when asked for: the other uses need no TLS library.
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        class TlsHandler(Handler, TLS_FTPHandler):
+            certfile = args.tls
+            tls_control_required = True
+            tls_data_required = True
+
+        handler = TlsHandler
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(args.folder)
     Handler.authorizer = authorizer
@@ -115,7 +130,7 @@ def main():
         Handler.abstracted_fs = OthersView
     Counts.path = args.sessions
     Counts.change()
-    server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
+    server = ThreadedFTPServer(("127.0.0.1", 0), handler)
     server.max_cons_per_ip = args.max_per_address
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever(timeout=0.1)
