@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lister/ftp/ftp_numbers.h"
+#include "lister/ftp/server_features.h"
 #include "lister/net/line_socket.h"
 
 class DirTree;
@@ -71,6 +73,12 @@ class FtpClient {
   bool Logon(const char* host, int port, const char* user, const char* password,
              const char* account, const char* firewallHost, const char* firewallUser,
              const char* firewallPassword, int firewallPort, int firewallLogonType);
+  // After the logon: FEAT, and "OPTS UTF8 ON" for a server that offers UTF8. Folder by
+  // folder, a server offering MLST is then listed with MLSD. A server without FEAT, or one
+  // refusing it, is listed as before.
+  void AskFeatures();
+  // Names and paths are the server's UTF-8 (it offered UTF8).
+  bool NamesUtf8() const { return features_.utf8; }
   // Lists remotePath ("" or starting with "/") into listingFile (opened for reading and
   // writing, empty) and tree (started with Init). Recursive: one LIST -alR whose text stays
   // in the file. Otherwise one LIST -al per folder, each parsed into the tree at once.
@@ -108,6 +116,8 @@ class FtpClient {
   std::int64_t ReceiveListing(LineSocket& data);
   bool ParseListingFile();
   std::int64_t ListWithFallback();
+  // The command that lists one folder of a walk: MLSD where the server offers it.
+  const char* FolderPrefix() const;
   void ListFolder(DirNode* node);
   void ListChildren(DirNode* node, std::uint64_t listingHash);
   bool DataAddress(std::string* address, std::uint16_t* port);
@@ -143,6 +153,9 @@ class FtpClient {
   std::uint64_t listingHash_ = 0;
   std::uint64_t parentHash_ = 0;
   int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  ServerFeatures features_;
+  // While set, ReadReply keeps every line of the reply here.
+  std::vector<std::string>* replyLines_ = nullptr;
   // The last reply read was given up on (silence, or beyond the bounds): Message() says so.
   bool gaveUp_ = false;
   bool foreignNoticed_ = false;

@@ -9,7 +9,9 @@
 // the folders found, depth first in the tree's name order; before each folder's listing
 // the file gets a blank line and a "/pub/sub/:" header naming the folder.
 //
-// Servers differ: one that refuses LIST with ls-style options gets the folder again with a
+// A server that offers MLST is listed folder by folder with "MLSD /pub/sub/" instead, whose
+// names come whole; one that refuses it gets the folder again with LIST -al, and LIST from
+// then on. Servers differ: one that refuses LIST with ls-style options gets the folder again with a
 // plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or ignores
 // its -R, is listed folder by folder. Each fallback adds one progress line.
 // A folder whose path would not fit one command line is left unlisted with a progress line.
@@ -35,6 +37,7 @@ namespace {
 constexpr const char* kListRecursive = "LIST -alR ";
 constexpr const char* kListFolder = "LIST -al ";
 constexpr const char* kListPlain = "LIST ";
+constexpr const char* kListMachine = "MLSD ";
 // Listing text moves from the data connection to the file and the view in blocks this big.
 constexpr int kReceiveBlock = 4096;
 // The free space where the listing file grows is looked at after every this many bytes.
@@ -64,7 +67,7 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   }
   if (!Check()) return;
   path_ = remotePath != nullptr && remotePath[0] != '\0' ? remotePath : "/";
-  listPrefix_ = recursive_ ? kListRecursive : kListFolder;
+  listPrefix_ = recursive_ ? kListRecursive : FolderPrefix();
   if (listPrefix_.size() + path_.size() > kMaxCommand ||
       listPrefix_.size() + path_.size() + 2 > LineSocket::kMaxLineBytes) {
     Fail(JoinText({kTextPathTooLong, path_}));
@@ -79,7 +82,7 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   if (listRefused_) {
     services_.AppendLog("\r\nRecursive LIST refused, listing folder by folder...");
     recursive_ = false;
-    listPrefix_ = kListFolder;
+    listPrefix_ = FolderPrefix();
     ListFolder(tree_->Root());
   } else if (count > 0 && ListingIgnoredRecursion()) {
     services_.AppendLog("\r\nServer ignored -R, listing folder by folder...");
@@ -174,9 +177,26 @@ void FtpClient::ListChildren(DirNode* node, std::uint64_t listingHash) {
   }
 }
 
+const char* FtpClient::FolderPrefix() const {
+  return features_.machineListing ? kListMachine : kListFolder;
+}
+
 std::int64_t FtpClient::ListWithFallback() {
   command_ = JoinText({listPrefix_, path_});
   std::int64_t count = Transfer();
+  if (listRefused_ && listPrefix_ == kListMachine) {
+    services_.AppendLog("\r\nMLSD refused, retrying with LIST...");
+    std::string refusal = message_;
+    listPrefix_ = kListFolder;
+    command_ = JoinText({listPrefix_, path_});
+    count = Transfer();
+    // Refused again: the folder itself was, not the command, as the first refusal says.
+    if (listRefused_) {
+      listPrefix_ = kListMachine;
+      message_ = refusal;
+      return count;
+    }
+  }
   if (listRefused_ && listPrefix_ != kListPlain) {
     services_.AppendLog("\r\nLIST with options refused, retrying with plain LIST...");
     std::string options = listPrefix_;
@@ -357,14 +377,19 @@ bool FtpClient::ParseListingFile() {
   // The walk's own blank line and header line come before the folder's listing.
   int ownLines = ownHeaderLines_;
   ownHeaderLines_ = 0;
+  // A machine listing holds entries only: a line of another form is never a header.
+  bool machine = listPrefix_ == kListMachine;
   bool read = ForEachListingLine(listingFile_, [&](std::string_view line) {
     if (ownLines > 0) {
       --ownLines;
+      tree_->ParseLine(line);
+    } else if (machine) {
+      tree_->ParseFactsLine(line);
     } else {
       header = header || watch.Take(line);
+      if (header) return;
+      tree_->ParseLine(line);
     }
-    if (header) return;
-    tree_->ParseLine(line);
     services_.PumpMessages();
   });
   // A file that cannot be read back or emptied would mix this folder's entries into the

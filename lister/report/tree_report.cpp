@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lister/report/name_escapes.h"
+#include "lister/report/readable_name.h"
 #include "lister/report/size_text.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
@@ -81,7 +82,7 @@ class TreeWriter {
       line_.assign(prefix_);
       line_ += lastFolder ? connectors_.lastBranch : connectors_.branch;
       line_ += connectors_.dash;
-      AppendVisible(line_, node.Name());
+      AppendName(node);
       prefix_ += lastFolder ? connectors_.blank : connectors_.vertical;
       prefix_ += connectors_.blank;
     }
@@ -105,12 +106,16 @@ class TreeWriter {
       Pump();
       // One write per line: the prefix, the name and the size go out together.
       line_.assign(prefix_);
-      AppendVisible(line_, child->Name());
+      AppendName(*child);
       if (options_.extended) line_ += FileSizeText(*child);
       line_ += "\r\n";
       out_.Write(line_);
     }
     prefix_.resize(prefix_.size() - 2 * kConnectorWidth);
+  }
+
+  void AppendName(const DirNode& node) {
+    AppendReadable(line_, node.Name(), tree_.NamesUtf8(), Unmappable::kQuestionMark, AppendVisible);
   }
 
   void Pump() {
