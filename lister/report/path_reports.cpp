@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/report/gbk_text.h"
 #include "lister/report/name_escapes.h"
 #include "lister/report/readable_name.h"
 #include "lister/report/text_reports.h"
@@ -19,8 +20,14 @@ enum class Kind { kList, kUrls, kHtml };
 
 class PathWriter {
  public:
-  PathWriter(Kind kind, bool showFiles, bool utf8, ReportFile& out, RunServices* services)
-      : kind_(kind), showFiles_(showFiles), utf8_(utf8), out_(out), services_(services) {}
+  PathWriter(Kind kind, bool showFiles, bool utf8, bool utf8Output, ReportFile& out,
+             RunServices* services)
+      : kind_(kind),
+        showFiles_(showFiles),
+        utf8_(utf8),
+        utf8Output_(utf8Output),
+        out_(out),
+        services_(services) {}
 
   // Walks the folders depth first with a stack of its own, so that no depth of the tree can
   // exhaust the program's stack.
@@ -61,7 +68,7 @@ class PathWriter {
     } else {
       if (!path_.empty()) path_ += '/';
       if (isRoot) {
-        AppendUrlRoot(path_, node.Name());
+        AppendUrlRoot(path_, utf8Output_ ? GbkToUtf8(node.Name(), {true}) : node.Name());
       } else {
         AppendAddressName(path_, node.Name());
       }
@@ -111,7 +118,7 @@ class PathWriter {
   }
 
   void AppendListName(std::string& out, std::string_view name) const {
-    AppendReadable(out, name, utf8_, Unmappable::kQuestionMark, AppendVisible);
+    AppendReadable(out, name, utf8_, Unmappable::kQuestionMark, AppendVisible, utf8Output_);
   }
 
   // A character GBK cannot hold still opens the file from an address, and shows on a page.
@@ -119,7 +126,7 @@ class PathWriter {
     AppendReadable(
         out, name, utf8_,
         kind_ == Kind::kHtml ? Unmappable::kCharacterReference : Unmappable::kUtf8Percent,
-        AppendUrlName);
+        AppendUrlName, utf8Output_);
   }
 
   void Pump() {
@@ -129,6 +136,7 @@ class PathWriter {
   Kind kind_;
   bool showFiles_;
   bool utf8_;
+  bool utf8Output_;
   ReportFile& out_;
   RunServices* services_;
   // The path (list) or address (URL, HTML) of the folder being written, as written.
@@ -141,19 +149,24 @@ class PathWriter {
 
 }  // namespace
 
-void WriteList(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
+void WriteList(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services,
+               bool utf8Output) {
   if (!tree.Root()) return;
-  PathWriter(Kind::kList, showFiles, tree.NamesUtf8(), out, services).Write(*tree.Root());
+  PathWriter(Kind::kList, showFiles, tree.NamesUtf8(), utf8Output, out, services)
+      .Write(*tree.Root());
 }
 
-void WriteUrls(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
+void WriteUrls(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services,
+               bool utf8Output) {
   if (!tree.Root()) return;
-  PathWriter(Kind::kUrls, showFiles, tree.NamesUtf8(), out, services).Write(*tree.Root());
+  PathWriter(Kind::kUrls, showFiles, tree.NamesUtf8(), utf8Output, out, services)
+      .Write(*tree.Root());
 }
 
-void WriteHtmlPage(const DirTree& tree, ReportFile& out, RunServices* services) {
+void WriteHtmlPage(const DirTree& tree, ReportFile& out, RunServices* services, bool utf8Output) {
   out.Write("<html><body>\r\n");
-  if (tree.Root())
-    PathWriter(Kind::kHtml, true, tree.NamesUtf8(), out, services).Write(*tree.Root());
+  if (tree.Root()) {
+    PathWriter(Kind::kHtml, true, tree.NamesUtf8(), utf8Output, out, services).Write(*tree.Root());
+  }
   out.Write("</body></html>\r\n");
 }

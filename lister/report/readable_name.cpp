@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "lister/report/gbk_text.h"
 #include "lister/tree/text_coding.h"
 
 namespace {
@@ -29,8 +30,13 @@ void AppendStandIn(std::string& out, std::string_view character, char32_t codePo
 }  // namespace
 
 void AppendReadable(std::string& out, std::string_view name, bool utf8, Unmappable stand,
-                    NameEscape escape) {
-  if (!utf8 || !IsValidUtf8(name)) {
+                    NameEscape escape, bool utf8Output) {
+  bool valid = utf8 && IsValidUtf8(name);
+  if (utf8Output) {
+    escape(out, valid ? std::string(name) : GbkToUtf8(name, {true}));
+    return;
+  }
+  if (!valid) {
     escape(out, name);
     return;
   }
