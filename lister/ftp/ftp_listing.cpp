@@ -184,18 +184,14 @@ const char* FtpClient::FolderPrefix() const {
 std::int64_t FtpClient::ListWithFallback() {
   command_ = JoinText({listPrefix_, path_});
   std::int64_t count = Transfer();
-  if (listRefused_ && listPrefix_ == kListMachine) {
+  bool machineRefused = listRefused_ && listPrefix_ == kListMachine;
+  std::string refusal;
+  if (machineRefused) {
     services_.AppendLog("\r\nMLSD refused, retrying with LIST...");
-    std::string refusal = message_;
+    refusal = message_;
     listPrefix_ = kListFolder;
     command_ = JoinText({listPrefix_, path_});
     count = Transfer();
-    // Refused again: the folder itself was, not the command, as the first refusal says.
-    if (listRefused_) {
-      listPrefix_ = kListMachine;
-      message_ = refusal;
-      return count;
-    }
   }
   if (listRefused_ && listPrefix_ != kListPlain) {
     services_.AppendLog("\r\nLIST with options refused, retrying with plain LIST...");
@@ -205,6 +201,11 @@ std::int64_t FtpClient::ListWithFallback() {
     count = Transfer();
     // Refused again: the folder itself was, not the options.
     if (listRefused_) listPrefix_ = options;
+  }
+  if (machineRefused && listRefused_) {
+    // The folder itself was refused, as the first refusal says; MLSD stays for the others.
+    listPrefix_ = kListMachine;
+    message_ = refusal;
   }
   return count;
 }
