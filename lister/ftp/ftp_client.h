@@ -86,11 +86,14 @@ class FtpClient {
             DirTree* tree);
   // Lists the one folder at path (its full path, "/" for the top) into listingFile and
   // leaves the text there, for walks that spread the folders over several connections:
-  // "LIST -al path", or plain "LIST path" once this connection saw options refused. TYPE I
+  // "MLSD path" where the server offers it (AskFeatures), else "LIST -al path"; LIST -al, then
+  // plain "LIST path", once this connection saw the one before refused. TYPE I
   // must have been sent. False, nothing sent and Message() saying so, when the command
   // would not fit one line; otherwise Message() holds the server's last reply or the
   // connection's failure.
   bool ListFolderText(const std::string& path, std::FILE* listingFile, bool passive);
+  // The text that ListFolderText left is a machine listing (MLSD: DirTree::ParseFactsLine).
+  bool MachineListing() const;
   // Seconds of silence after which a wait for a reply or for listing data gives up (the
   // connection is then closed); 0: no limit. kDefaultTimeoutSeconds until set.
   void SetTimeout(int seconds);

@@ -100,7 +100,8 @@ bool FtpClient::ListFolderText(const std::string& path, std::FILE* listingFile, 
   tree_ = nullptr;
   fileFailed_ = false;
   walkStopped_ = false;
-  if (listPrefix_ != kListPlain) listPrefix_ = kListFolder;
+  // The first folder picks the command; a refusal may have changed it since.
+  if (listPrefix_.empty()) listPrefix_ = FolderPrefix();
   path_ = path;
   if (std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
     Fail(JoinText({kTextPathTooLong, path_}));
@@ -175,6 +176,10 @@ void FtpClient::ListChildren(DirNode* node, std::uint64_t listingHash) {
     path_.resize(remembered);
     if (fileFailed_ || walkStopped_) return;
   }
+}
+
+bool FtpClient::MachineListing() const {
+  return listPrefix_ == kListMachine;
 }
 
 const char* FtpClient::FolderPrefix() const {

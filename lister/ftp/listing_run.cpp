@@ -12,7 +12,6 @@
 #include "lister/ftp/root_name.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
-#include "lister/tree/text_coding.h"
 
 namespace {
 
@@ -77,16 +76,6 @@ bool WalkOverConnections(const ListingRequest& request, DirTree& tree, RunServic
 }
 
 }  // namespace
-
-std::string ServerPath(const std::string& path, bool namesUtf8, DirTree& tree) {
-  if (!namesUtf8) return path;
-  // The user's GBK path in the server's UTF-8, and the tree's names taken as UTF-8.
-  std::string converted = GbkToUtf8Text(path);
-  std::size_t prefixLength = 0;
-  FtpRootName("", 21, converted, &prefixLength);
-  tree.SetNamesUtf8(prefixLength);
-  return converted;
-}
 
 ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServices& services,
                          const ListingStatus& status) {

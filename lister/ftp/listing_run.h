@@ -57,9 +57,5 @@ struct ListingResult {
 // "Calculate total length..."): the dialog's status line. May be empty.
 using ListingStatus = std::function<void(const char* text)>;
 
-// The starting path as the server takes it: for a server of UTF-8 names (namesUtf8) the
-// user's GBK path turned into UTF-8, the tree told that its names are UTF-8.
-std::string ServerPath(const std::string& path, bool namesUtf8, DirTree& tree);
-
 ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServices& services,
                          const ListingStatus& status);

@@ -1,5 +1,7 @@
 #include "lister/ftp/parallel_walk.h"
 
+#include "lister/ftp/root_name.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -28,6 +30,8 @@ struct FolderTask {
   bool done = false;
   // False when the folder was left unlisted because its command would not fit a line.
   bool listed = false;
+  // The text is a machine listing (MLSD).
+  bool machine = false;
   std::string text;
   std::string message;
 };
@@ -50,6 +54,8 @@ struct WalkState {
   bool firstSettled = false;
   bool firstLoggedOn = false;
   std::string firstFailure;
+  // The first connection's server gives its names in UTF-8.
+  bool firstUtf8 = false;
   // Ends the connections' waits when the walk is over; read by their I/O threads too.
   std::atomic<bool> stop{false};
 };
@@ -101,6 +107,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
       client.Logon(logon.host.c_str(), logon.port, logon.user.c_str(), logon.password.c_str(),
                    logon.account.c_str(), logon.firewallHost.c_str(), logon.firewallUser.c_str(),
                    logon.firewallPassword.c_str(), logon.firewallPort, logon.firewallLogonType);
+  if (loggedOn) client.AskFeatures();
   bool typed = loggedOn && client.Command("TYPE I");
   bool ready = typed && file.Create();
   std::string failure = ready ? "" : typed ? kTextFileError : client.Message();
@@ -116,6 +123,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
       state.firstSettled = true;
       state.firstLoggedOn = loggedOn;
       state.firstFailure = failure;
+      state.firstUtf8 = client.NamesUtf8();
     }
   }
   state.progress.notify_all();
@@ -148,6 +156,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
         task->text = std::move(text);
         task->message = std::move(message);
         task->listed = listed;
+        task->machine = client.MachineListing();
         task->done = true;
       }
     }
@@ -287,10 +296,14 @@ bool ParallelWalker::ReadFolder(FolderTask& task) {
   bool read = ForEachListingLine(file, [&](std::string_view line) {
     if (ownLines > 0) {
       --ownLines;
+      tree_->ParseLine(line);
+    } else if (task.machine) {
+      // A machine listing holds entries only: a line of another form is never a header.
+      tree_->ParseFactsLine(line);
     } else {
       inside = inside || watch.Take(line);
+      if (!inside) tree_->ParseLine(line);
     }
-    if (!inside) tree_->ParseLine(line);
   });
   if (inside) stopText_ = JoinText({kTextHeaderInside, task.path});
   services_.PumpMessages();
@@ -351,7 +364,8 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
     std::lock_guard<std::mutex> hold(state_.lock);
     FolderTask& top = state_.tasks.emplace_back();
     top.node = tree_->Root();
-    top.path = settings_.remotePath.empty() ? "/" : settings_.remotePath;
+    std::string path = ServerPath(settings_.remotePath, state_.firstUtf8, *tree_);
+    top.path = path.empty() ? "/" : path;
     state_.queue.push_back(&top);
     stack.push_back(&top);
   }

@@ -1,5 +1,8 @@
 #include "lister/ftp/root_name.h"
 
+#include "lister/tree/dir_tree.h"
+#include "lister/tree/text_coding.h"
+
 std::string FtpRootName(const std::string& host, int port, const std::string& path,
                         std::size_t* prefixLength) {
   std::string name = "ftp://";
@@ -18,4 +21,13 @@ std::string FtpRootName(const std::string& host, int port, const std::string& pa
   name += path;
   if (name.back() == '/') name.pop_back();
   return name;
+}
+
+std::string ServerPath(const std::string& path, bool namesUtf8, DirTree& tree) {
+  if (!namesUtf8) return path;
+  std::string converted = GbkToUtf8Text(path);
+  std::size_t prefixLength = 0;
+  FtpRootName("", 21, converted, &prefixLength);
+  tree.SetNamesUtf8(prefixLength);
+  return converted;
 }

@@ -7,5 +7,11 @@
 #include <cstddef>
 #include <string>
 
+class DirTree;
+
 std::string FtpRootName(const std::string& host, int port, const std::string& path,
                         std::size_t* prefixLength);
+
+// The starting path as the server takes it: for a server of UTF-8 names (namesUtf8) the
+// user's GBK path turned into UTF-8, the tree told that its names are UTF-8.
+std::string ServerPath(const std::string& path, bool namesUtf8, DirTree& tree);

@@ -173,6 +173,12 @@ class Utf8Servers(unittest.TestCase):
                                  if a])
         self.assertEqual(json_entries(self.report("--per-folder", "--report", "json")), FIXTURE)
 
+    def test_a_walk_over_several_connections_gives_the_same_bytes(self):
+        for report in ("json", "tree", "url"):
+            one = self.report("--per-folder", "--report", report, "--raw")
+            three = self.report("--per-folder", "--connections", "3", "--report", report, "--raw")
+            self.assertEqual(three, one, report)
+
     def test_the_tree_report_in_gbk_and_in_utf8(self):
         gbk_tree = self.report("--per-folder", "--raw", "--ascii", "--no-extended")
         utf8_tree = self.report("--per-folder", "--utf8", "--ascii", "--no-extended")
