@@ -43,6 +43,7 @@ inline constexpr const char* kTextPathTooLong = "Folder path too long for a LIST
 inline constexpr const char* kTextReplyTooBig = "服务器的回复超过 10000 行或 1 MiB";
 inline constexpr const char* kTextControlClosed = "服务器关闭了控制连接";
 inline constexpr const char* kTextBadPassive = "PASV 回复中没有可用的数据地址: ";
+inline constexpr const char* kTextBadExtendedPassive = "EPSV 回复中没有可用的数据端口: ";
 inline constexpr const char* kTextCommandBreak = "命令中含有回车、换行或空字符，未发送";
 // A time-out text is its two parts with the seconds between them.
 inline constexpr const char* kTextNoReply[2] = {"服务器在 ", " 秒内没有回复"};
@@ -124,7 +125,10 @@ class FtpClient {
   void ListFolder(DirNode* node);
   void ListChildren(DirNode* node, std::uint64_t listingHash);
   bool DataAddress(std::string* address, std::uint16_t* port);
-  bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument);
+  // The active mode's listener and the command that names it: PORT, or EPRT over IPv6.
+  bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* command);
+  // The passive mode's data address: PASV, or EPSV over IPv6 or once PASV was refused.
+  bool OpenPassive(std::string* address, std::uint16_t* port);
   bool DiskAlmostFull();
   std::string TimeoutText(const char* const (&parts)[2]) const;
   bool ListingIgnoredRecursion();

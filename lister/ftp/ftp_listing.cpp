@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "lister/ftp/extended_data.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/ftp/text_join.h"
@@ -259,7 +260,7 @@ bool FtpClient::DataAddress(std::string* address, std::uint16_t* port) {
   return true;
 }
 
-bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument) {
+bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::string* command) {
   message_ = kTextNetworkError;
   std::string local;
   std::string server;
@@ -272,11 +273,16 @@ bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::s
   }
   std::uint16_t listenPort = 0;
   if (!listener.LocalAddress(nullptr, &listenPort)) return false;
+  // An IPv6 address has no PORT form.
+  if (local.find(':') != std::string::npos) {
+    *command = JoinText({"EPRT ", ExtendedPortArgument(local, listenPort)});
+    return true;
+  }
   for (char& c : local) {
     if (c == '.') c = ',';
   }
-  *argument = JoinText(
-      {local, ",", std::to_string(listenPort / 256), ",", std::to_string(listenPort % 256)});
+  *command = JoinText({"PORT ", local, ",", std::to_string(listenPort / 256), ",",
+                       std::to_string(listenPort % 256)});
   return true;
 }
 
@@ -291,18 +297,12 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
   std::string address;
   std::uint16_t port = 0;
   if (passive_) {
-    services_.AppendLog("\r\nPASV...");
-    if (!Command("PASV")) {
-      services_.AppendLog("\r\nPASV failed");
-      return false;
-    }
-    if (!Check()) return false;
-    if (!DataAddress(&address, &port)) return false;
+    if (!OpenPassive(&address, &port)) return false;
   } else {
-    std::string argument;
-    if (!PrepareListener(listener, data, &argument)) return false;
+    std::string portCommand;
+    if (!PrepareListener(listener, data, &portCommand)) return false;
     services_.AppendLog("\r\nSending PORT command to the host...");
-    if (!Command(JoinText({"PORT ", argument}))) {
+    if (!Command(portCommand)) {
       services_.AppendLog("\r\nSend failed.");
       return false;
     }

@@ -6,7 +6,11 @@
 std::string FtpRootName(const std::string& host, int port, const std::string& path,
                         std::size_t* prefixLength) {
   std::string name = "ftp://";
+  // An IPv6 address is bracketed, so that its colons do not read as the port's.
+  bool bare = host.find(':') != std::string::npos && host.front() != '[';
+  if (bare) name += '[';
   name += host;
+  if (bare) name += ']';
   if (port != 21) {
     name += ':';
     name += std::to_string(port);

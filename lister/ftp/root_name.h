@@ -3,6 +3,7 @@
 // listing's folder headers carry: "ftp://" host, ":" port when it is not 21, then the
 // remote path with a leading "/" added and a trailing "/" dropped.
 //   FtpRootName("host", 21, "pub/", &n) == "ftp://host/pub", n == 3
+//   FtpRootName("::1", 2121, "", &n) == "ftp://[::1]:2121"
 
 #include <cstddef>
 #include <string>

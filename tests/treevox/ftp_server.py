@@ -1,11 +1,12 @@
 """A loopback FTP server for the treevox command tests (pyftpdlib).
 
-usage: ftp_server.py FOLDER [--stall-list] [--no-feat] [--no-mlsd]
+usage: ftp_server.py FOLDER [--stall-list] [--no-feat] [--no-mlsd] [--no-pasv]
 
 Prints the port it listens on, then serves FOLDER to anonymous users until killed. Names
 travel as the bytes the file system holds (GBK in these tests). With --stall-list every LIST
 is answered with 150 and then nothing, so that a client has to be stopped. With --no-feat
-FEAT is refused, as old servers do; with --no-mlsd MLSD is refused though FEAT offers MLST.
+FEAT is refused, as old servers do; with --no-mlsd MLSD is refused though FEAT offers MLST;
+with --no-pasv PASV is refused, as by a server that takes EPSV only.
 """
 import sys
 
@@ -19,6 +20,13 @@ class Handler(FTPHandler):
     stall = False
     feat = True
     mlsd = True
+    pasv = True
+
+    def ftp_PASV(self, line):
+        if not self.pasv:
+            self.respond("502 PASV not implemented here; use EPSV.")
+            return
+        return super().ftp_PASV(line)
 
     def ftp_FEAT(self, line):
         if not self.feat:
@@ -47,6 +55,7 @@ def main():
     Handler.stall = "--stall-list" in sys.argv
     Handler.feat = "--no-feat" not in sys.argv
     Handler.mlsd = "--no-mlsd" not in sys.argv
+    Handler.pasv = "--no-pasv" not in sys.argv
     server = FTPServer(("127.0.0.1", 0), Handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever(timeout=0.1)

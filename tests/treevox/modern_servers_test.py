@@ -1,10 +1,11 @@
 """The treevox command against pyftpdlib serving UTF-8 names, which it announces with UTF8
 and MLST in its FEAT reply: Chinese names, a character GBK cannot hold, names beginning with
 blanks and names holding " -> ". Each report is checked name by name, folder by folder (MLSD)
-and recursively; then a server refusing FEAT (names as GBK bytes, as before) and one refusing
-MLSD (LIST instead, the same report wherever LIST can carry the names).
+and recursively; then a server refusing FEAT (names as GBK bytes, as before), one refusing
+MLSD (LIST instead, the same report wherever LIST can carry the names) and one refusing PASV
+(EPSV instead).
 
-usage: utf8_servers_test.py [--emulator PROGRAM] PATH-TO-TREEVOX [unittest arguments]
+usage: modern_servers_test.py [--emulator PROGRAM] PATH-TO-TREEVOX [unittest arguments]
 With --emulator the command (the Windows build) runs under it, in the cases that say so.
 """
 import json
@@ -133,14 +134,14 @@ def run(*args, emulated=False):
     return subprocess.run(command, capture_output=True, timeout=120)
 
 
-class Utf8Servers(unittest.TestCase):
+class ModernServers(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="treevox_utf8_")
         cls.top = os.path.join(cls.work, "site")
         make_site(cls.top, FIXTURE)
         cls.servers = {option: FtpServer(cls.top, *([option] if option else []))
-                       for option in ("", "--no-feat", "--no-mlsd")}
+                       for option in ("", "--no-feat", "--no-mlsd", "--no-pasv")}
 
     @classmethod
     def tearDownClass(cls):
@@ -220,6 +221,13 @@ class Utf8Servers(unittest.TestCase):
                 reports.append(result.stdout.replace(self.url(option).encode(), b"ftp://s/"))
             self.assertEqual(reports[0], reports[1], report)
             self.assertIn("文件.txt".encode("gbk" if report != "json" else "utf-8"), reports[0])
+
+    def test_a_server_refusing_pasv_is_listed_through_epsv(self):
+        for report in ("json", "tree"):
+            args = ("--per-folder", "--report", report, "--raw")
+            roots = [self.url(option).rstrip("/").encode() for option in ("--no-pasv", "")]
+            self.assertEqual(self.report(*args, option="--no-pasv").replace(roots[0], b"ftp://s"),
+                             self.report(*args).replace(roots[1], b"ftp://s"), report)
 
     @unittest.skipUnless(EMULATOR or "--emulator" in sys.argv, "the Windows build only")
     def test_the_windows_command_shows_the_same_names(self):
