@@ -1,9 +1,9 @@
-// Feeds arbitrary text to the readers of what a modern server sends: each line to the FEAT
-// reply reader and to the machine listing (MLSD) parser, a line ending in ":" also as a
-// folder header; the first byte says whether the names are the server's UTF-8. Then every
-// report of the tree is made. Crashes and sanitizer reports count, and so does a report
-// that lets a name through unescaped (a control byte in the plain tree report, "#" or "?" in
-// an address) or a report written in UTF-8 that is not valid UTF-8.
+// Feeds arbitrary text to the readers of what a modern server sends: each line to the EPSV
+// reply reader, to the FEAT reply reader and to the machine listing (MLSD) parser, a line ending in
+// ":" also as a folder header; the first byte says whether the names are the server's UTF-8. Then
+// every report of the tree is made. Crashes and sanitizer reports count, and so does a report that
+// lets a name through unescaped (a control byte in the plain tree report, "#" or "?" in an address)
+// or a report written in UTF-8 that is not valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lister/ftp/extended_data.h"
 #include "lister/ftp/server_features.h"
 #include "lister/report/json_report.h"
 #include "lister/report/report_file.h"
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.remove_prefix(take);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     reply.emplace_back(line);
+    std::uint16_t port = 0;
+    if (ParseExtendedPassiveReply(line, &port) && port == 0) std::abort();
     if (line.empty() || line.back() == ':') {
       tree.ParseLine(line);
     } else {
