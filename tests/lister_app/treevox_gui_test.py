@@ -724,10 +724,45 @@ def control_names_in_view():
         app.end(servers=[server], folders=[root])
 
 
+def utf8_names_in_view():
+    """A server of UTF-8 names (pyftpdlib offers UTF8 and MLST) listed folder by folder: the
+    view shows them in GBK, "?" for a character GBK cannot hold, leading blanks and " -> "
+    kept as MLSD gives them."""
+    root = tempfile.mkdtemp(prefix="tvx-utf8-")
+    files = {"报告/说明.txt": "说明.txt".encode("gbk"), "\U0001F600.txt": b"?.txt",
+             "  lead.txt": b"  lead.txt", "a -> b.txt": b"a -> b.txt"}
+    for name in files:
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"u" * 3)
+    server = Pyftp(root)
+    app = App()
+    try:
+        connect_to(app, server.port, path="")
+        app.set_check(CHINESE, False)
+        app.set_check(LIST_R, False)
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text.startswith("226"), f"closing message {text!r}")
+        app.answer(box)
+        view = app.view()
+        print(view)
+        lines = view.split(b"\r\n")
+        check(any(line.startswith(b"+---" + "报告".encode("gbk") + b"\t") for line in lines),
+              f"no folder line for the Chinese folder in {lines!r}")
+        for shown in files.values():
+            check(any(line.endswith(b"   " + shown + b"\t3 bytes") for line in lines),
+                  f"no line for {shown!r} in {lines!r}")
+        check("报告".encode("utf-8") not in view, "the view holds UTF-8 bytes")
+    finally:
+        app.end(servers=[server], folders=[root])
+
+
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
                                   line_break_in_a_field, reports_before_run, sites,
                                   firewall_about, local_listing, big_report,
-                                  control_names_in_view)}
+                                  control_names_in_view, utf8_names_in_view)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
