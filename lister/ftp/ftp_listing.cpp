@@ -11,9 +11,9 @@
 //
 // A server that offers MLST is listed folder by folder with "MLSD /pub/sub/" instead, whose
 // names come whole; one that refuses it gets the folder again with LIST -al, and LIST from
-// then on. Servers differ: one that refuses LIST with ls-style options gets the folder again with a
-// plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or ignores
-// its -R, is listed folder by folder. Each fallback adds one progress line.
+// then on. Servers differ: one that refuses LIST with ls-style options gets the folder again
+// with a plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or
+// ignores its -R, is listed folder by folder. Each fallback adds one progress line.
 // A folder whose path would not fit one command line is left unlisted with a progress line.
 // Hostile or broken servers: a folder refused, cut off or timed out is named to the runner
 // (FolderMissing) and the walk goes on; a PASV address other than the server's own is

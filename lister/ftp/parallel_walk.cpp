@@ -1,7 +1,5 @@
 #include "lister/ftp/parallel_walk.h"
 
-#include "lister/ftp/root_name.h"
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "lister/base/temp_file.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/root_name.h"
 #include "lister/ftp/text_join.h"
 #include "lister/net/socket_thread.h"
 #include "lister/tree/dir_tree.h"

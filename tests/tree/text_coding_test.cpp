@@ -50,7 +50,8 @@ TEST(TextCoding, GbkCharactersConvertBothWays) {
   };
   for (const auto& c : cases) {
     std::string gbk;
-    EXPECT_EQ(AppendGbkOfCodePoint(c.codePoint, &gbk), c.gbk != nullptr) << static_cast<unsigned>(c.codePoint);
+    EXPECT_EQ(AppendGbkOfCodePoint(c.codePoint, &gbk), c.gbk != nullptr)
+        << static_cast<unsigned>(c.codePoint);
     if (c.gbk == nullptr) continue;
     EXPECT_EQ(gbk, c.gbk);
     char32_t back = 0;
