@@ -8,6 +8,7 @@ builds the tree from the test's own fixture and runs the report writers on it.
 import configparser
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -759,10 +760,42 @@ def utf8_names_in_view():
         app.end(servers=[server], folders=[root])
 
 
+def ipv6_host():
+    """"[::1]" in the host field: a server on the IPv6 loopback listed passive (EPSV) and active
+    (EPRT), the root named "ftp://[::1]:PORT". Skipped (status 77) without an IPv6 loopback."""
+    try:
+        with socket.socket(socket.AF_INET6) as probe:
+            probe.bind(("::1", 0))
+    except OSError as error:
+        print(f"SKIP: no IPv6 loopback on this machine ({error})")
+        sys.exit(77)
+    root = tempfile.mkdtemp(prefix="tvx-ipv6-")
+    with open(os.path.join(root, "v6.txt"), "wb") as f:
+        f.write(b"6" * 6)
+    server = Pyftp(root, address="::1")
+    app = App()
+    try:
+        app.set_text(HOST, "[::1]")
+        app.set_text(PORT, str(server.port))
+        app.set_text(REMOTE_PATH, "")
+        app.set_check(CHINESE, False)
+        for passive in (True, False):
+            app.set_check(PASV, passive)
+            app.click(CONNECT)
+            box, text = app.message()
+            check(text.startswith("226"), f"passive {passive}: closing message {text!r}")
+            app.answer(box)
+            lines = app.view().split(b"\r\n")
+            check(lines[0].startswith(b"ftp://[::1]:%d\t" % server.port), f"root line {lines!r}")
+            check(b"    v6.txt\t6 bytes" in lines, f"passive {passive}: view lines {lines!r}")
+    finally:
+        app.end(servers=[server], folders=[root])
+
+
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
                                   line_break_in_a_field, reports_before_run, sites,
                                   firewall_about, local_listing, big_report,
-                                  control_names_in_view, utf8_names_in_view)}
+                                  control_names_in_view, utf8_names_in_view, ipv6_host)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
