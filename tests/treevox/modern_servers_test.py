@@ -127,11 +127,11 @@ def json_entries(text):
     return entries
 
 
-def run(*args, emulated=False):
+def run(*args, emulated=False, env=None):
     command = [TREEVOX, *args]
     if emulated:
         command = [EMULATOR, *command]
-    return subprocess.run(command, capture_output=True, timeout=120)
+    return subprocess.run(command, capture_output=True, timeout=120, env=env)
 
 
 class ModernServers(unittest.TestCase):
@@ -221,6 +221,17 @@ class ModernServers(unittest.TestCase):
                 reports.append(result.stdout.replace(self.url(option).encode(), b"ftp://s/"))
             self.assertEqual(reports[0], reports[1], report)
             self.assertIn("文件.txt".encode("gbk" if report != "json" else "utf-8"), reports[0])
+
+    @unittest.skipIf(EMULATOR or "--emulator" in sys.argv, "the Linux command only")
+    def test_a_local_folder_reads_its_names_in_the_locales_character_set(self):
+        for locale, shown in (("C.UTF-8", gbk), ("C", lambda n: n.encode("utf-8"))):
+            env = dict(os.environ, LC_ALL=locale)
+            result = run("--local", self.top, "--report", "list", "--raw", env=env)
+            self.assertEqual(result.returncode, 0, (locale, result.stderr))
+            self.assertEqual(result.stdout, expected_list(FIXTURE, shown), locale)
+        utf8 = run("--local", self.top, "--report", "list", "--utf8",
+                   env=dict(os.environ, LC_ALL="C.UTF-8"))
+        self.assertEqual(utf8.stdout, expected_list(FIXTURE, lambda n: n.encode("utf-8")))
 
     def test_a_server_refusing_pasv_is_listed_through_epsv(self):
         for report in ("json", "tree"):
