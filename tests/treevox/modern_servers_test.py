@@ -18,6 +18,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ftp"))
+from connections_test import Vsftpd  # noqa: E402
 from treevox_cli_test import FtpServer, name_key  # noqa: E402
 
 TREEVOX = None
@@ -142,11 +143,17 @@ class ModernServers(unittest.TestCase):
         make_site(cls.top, FIXTURE)
         cls.servers = {option: FtpServer(cls.top, *([option] if option else []))
                        for option in ("", "--no-feat", "--no-mlsd", "--no-pasv")}
+        os.chmod(cls.work, 0o755)
+        # vsftpd offers UTF8 (not MLST) with utf8_filesystem, and lists recursively.
+        cls.vsftpd = None if EMULATOR else Vsftpd(cls.work, cls.top, "utf8", "utf8_filesystem=YES",
+                                                  "ls_recurse_enable=YES", "max_per_ip=0")
 
     @classmethod
     def tearDownClass(cls):
         for server in cls.servers.values():
             server.stop()
+        if cls.vsftpd:
+            cls.vsftpd.stop()
         shutil.rmtree(cls.work)
 
     def url(self, option=""):
@@ -221,6 +228,17 @@ class ModernServers(unittest.TestCase):
                 reports.append(result.stdout.replace(self.url(option).encode(), b"ftp://s/"))
             self.assertEqual(reports[0], reports[1], report)
             self.assertIn("文件.txt".encode("gbk" if report != "json" else "utf-8"), reports[0])
+
+    @unittest.skipIf(EMULATOR or "--emulator" in sys.argv, "the Linux command only")
+    def test_vsftpd_lists_utf8_names_recursively_from_a_gbk_starting_path(self):
+        # Below 报告 every name is one that a Unix LIST carries.
+        below = {p[len("报告/"):]: s for p, s in FIXTURE.items() if p.startswith("报告/")}
+        url = b"ftp://127.0.0.1:%d/" % self.vsftpd.port + "报告".encode("gbk")
+        for mode in ([], ["--per-folder"], ["--active"]):
+            for report, shown in (("--utf8", lambda n: n.encode("utf-8")), ("--raw", gbk)):
+                result = run(url, "--report", "list", report, *mode)
+                self.assertEqual(result.returncode, 0, (mode, result.stderr))
+                self.assertEqual(result.stdout, expected_list(below, shown), (mode, report))
 
     @unittest.skipIf(EMULATOR or "--emulator" in sys.argv, "the Linux command only")
     def test_a_local_folder_reads_its_names_in_the_locales_character_set(self):
