@@ -43,8 +43,10 @@ void ComplainGbk(const std::string& text, bool utf8) {
   Complain(utf8 ? GbkToUtf8(text) : text);
 }
 
-void WriteReport(DirTree& tree, const CommandLine& line, ReportFile& out, RunServices* services) {
-  TreeReportOptions options{line.showFiles, line.useChineseCharacters, line.extended};
+// The report in GBK, or in UTF-8 (utf8) with every name as exactly as the tree allows.
+void WriteReport(DirTree& tree, const CommandLine& line, ReportFile& out, RunServices* services,
+                 bool utf8) {
+  TreeReportOptions options{line.showFiles, line.useChineseCharacters, line.extended, utf8};
   auto withCredentials = [&](auto write) {
     if (line.credentials) {
       WithCredentials(tree, line.user, line.password, write);
@@ -57,13 +59,13 @@ void WriteReport(DirTree& tree, const CommandLine& line, ReportFile& out, RunSer
       WriteTree(tree, options, out, services);
       break;
     case ReportKind::kList:
-      WriteList(tree, line.showFiles, out, services);
+      WriteList(tree, line.showFiles, out, services, utf8);
       break;
     case ReportKind::kUrl:
-      withCredentials([&] { WriteUrls(tree, line.showFiles, out, services); });
+      withCredentials([&] { WriteUrls(tree, line.showFiles, out, services, utf8); });
       break;
     case ReportKind::kHtml:
-      withCredentials([&] { WriteHtmlPage(tree, out, services); });
+      withCredentials([&] { WriteHtmlPage(tree, out, services, utf8); });
       break;
     case ReportKind::kJson:
       WriteJson(tree, out, services);
@@ -71,31 +73,14 @@ void WriteReport(DirTree& tree, const CommandLine& line, ReportFile& out, RunSer
   }
 }
 
-// Copies the report in file to target, turned into UTF-8 line by line when utf8 is set (GBK
-// characters never hold a LF byte, so lines never split one).
-bool CopyReport(std::FILE* file, std::FILE* target, bool utf8) {
-  // The tree report's blank connector has no UTF-8 form of its own: an ideographic space.
-  GbkOptions options{true};
+// Copies the report in file to target.
+bool CopyReport(std::FILE* file, std::FILE* target) {
   std::rewind(file);
   char block[64 * 1024];
-  std::string pending;
   bool good = true;
   std::size_t got;
   while (good && (got = std::fread(block, 1, sizeof block, file)) > 0) {
-    if (!utf8) {
-      good = std::fwrite(block, 1, got, target) == got;
-      continue;
-    }
-    pending.append(block, got);
-    std::size_t end = pending.rfind('\n');
-    if (end == std::string::npos) continue;
-    std::string text = GbkToUtf8(std::string_view(pending.data(), end + 1), options);
-    good = std::fwrite(text.data(), 1, text.size(), target) == text.size();
-    pending.erase(0, end + 1);
-  }
-  if (good && !pending.empty()) {
-    std::string text = GbkToUtf8(pending, options);
-    good = std::fwrite(text.data(), 1, text.size(), target) == text.size();
+    good = std::fwrite(block, 1, got, target) == got;
   }
   return good && !std::ferror(file) && std::fflush(target) == 0;
 }
@@ -118,8 +103,8 @@ bool Deliver(DirTree& tree, const CommandLine& line, RunServices* services, bool
   bool good = temp.Create();
   if (good) {
     ReportFile out(temp.File());
-    WriteReport(tree, line, out, services);
-    good = !out.Failed() && CopyReport(temp.File(), target, utf8);
+    WriteReport(tree, line, out, services, utf8);
+    good = !out.Failed() && CopyReport(temp.File(), target);
   }
   if (target != stdout && std::fclose(target) != 0) good = false;
   if (!good) Complain("the report could not be written completely");

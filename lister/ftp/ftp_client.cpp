@@ -85,6 +85,7 @@ bool FtpClient::ReadReply() {
   ReplyLines reply;
   for (;;) {
     if (!ReadReplyLine()) return false;
+    if (replyLines_ != nullptr) replyLines_->push_back(message_);
     switch (reply.Take(message_)) {
       case ReplyLines::Step::kDone:
         return true;

@@ -19,9 +19,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lister/ftp/ftp_numbers.h"
 #include "lister/ftp/logon_settings.h"
+#include "lister/ftp/server_features.h"
 #include "lister/net/line_socket.h"
 #include "lister/net/tls_check.h"
 
@@ -44,6 +46,7 @@ inline constexpr const char* kTextPathTooLong = "Folder path too long for a LIST
 inline constexpr const char* kTextReplyTooBig = "服务器的回复超过 10000 行或 1 MiB";
 inline constexpr const char* kTextControlClosed = "服务器关闭了控制连接";
 inline constexpr const char* kTextBadPassive = "PASV 回复中没有可用的数据地址: ";
+inline constexpr const char* kTextBadExtendedPassive = "EPSV 回复中没有可用的数据端口: ";
 inline constexpr const char* kTextCommandBreak = "命令中含有回车、换行或空字符，未发送";
 // A time-out text is its two parts with the seconds between them.
 inline constexpr const char* kTextNoReply[2] = {"服务器在 ", " 秒内没有回复"};
@@ -76,6 +79,12 @@ class FtpClient {
   bool Logon(const char* host, int port, const char* user, const char* password,
              const char* account, const char* firewallHost, const char* firewallUser,
              const char* firewallPassword, int firewallPort, int firewallLogonType);
+  // After the logon: FEAT, and "OPTS UTF8 ON" for a server that offers UTF8. Folder by
+  // folder, a server offering MLST is then listed with MLSD. A server without FEAT, or one
+  // refusing it, is listed as before.
+  void AskFeatures();
+  // Names and paths are the server's UTF-8 (it offered UTF8).
+  bool NamesUtf8() const { return features_.utf8; }
   // Lists remotePath ("" or starting with "/") into listingFile (opened for reading and
   // writing, empty) and tree (started with Init). Recursive: one LIST -alR whose text stays
   // in the file. Otherwise one LIST -al per folder, each parsed into the tree at once.
@@ -83,11 +92,14 @@ class FtpClient {
             DirTree* tree);
   // Lists the one folder at path (its full path, "/" for the top) into listingFile and
   // leaves the text there, for walks that spread the folders over several connections:
-  // "LIST -al path", or plain "LIST path" once this connection saw options refused. TYPE I
+  // "MLSD path" where the server offers it (AskFeatures), else "LIST -al path"; LIST -al, then
+  // plain "LIST path", once this connection saw the one before refused. TYPE I
   // must have been sent. False, nothing sent and Message() saying so, when the command
   // would not fit one line; otherwise Message() holds the server's last reply or the
   // connection's failure.
   bool ListFolderText(const std::string& path, std::FILE* listingFile, bool passive);
+  // The text that ListFolderText left is a machine listing (MLSD: DirTree::ParseFactsLine).
+  bool MachineListing() const;
   // Seconds of silence after which a wait for a reply or for listing data gives up (the
   // connection is then closed); 0: no limit. kDefaultTimeoutSeconds until set.
   void SetTimeout(int seconds);
@@ -122,10 +134,15 @@ class FtpClient {
   std::int64_t ReceiveListing(LineSocket& data);
   bool ParseListingFile();
   std::int64_t ListWithFallback();
+  // The command that lists one folder of a walk: MLSD where the server offers it.
+  const char* FolderPrefix() const;
   void ListFolder(DirNode* node);
   void ListChildren(DirNode* node, std::uint64_t listingHash);
   bool DataAddress(std::string* address, std::uint16_t* port);
-  bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument);
+  // The active mode's listener and the command that names it: PORT, or EPRT over IPv6.
+  bool PrepareListener(ListenSocket& listener, LineSocket& data, std::string* command);
+  // The passive mode's data address: PASV, or EPSV over IPv6 or once PASV was refused.
+  bool OpenPassive(std::string* address, std::uint16_t* port);
   bool DiskAlmostFull();
   std::string TimeoutText(const char* const (&parts)[2]) const;
   bool ListingIgnoredRecursion();
@@ -166,6 +183,9 @@ class FtpClient {
   std::uint64_t listingHash_ = 0;
   std::uint64_t parentHash_ = 0;
   int timeoutSeconds_ = kDefaultTimeoutSeconds;
+  ServerFeatures features_;
+  // While set, ReadReply keeps every line of the reply here.
+  std::vector<std::string>* replyLines_ = nullptr;
   // The last reply read was given up on (silence, or beyond the bounds): Message() says so.
   bool gaveUp_ = false;
   bool foreignNoticed_ = false;

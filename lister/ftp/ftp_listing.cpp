@@ -9,9 +9,11 @@
 // the folders found, depth first in the tree's name order; before each folder's listing
 // the file gets a blank line and a "/pub/sub/:" header naming the folder.
 //
-// Servers differ: one that refuses LIST with ls-style options gets the folder again with a
-// plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or ignores
-// its -R, is listed folder by folder. Each fallback adds one progress line.
+// A server that offers MLST is listed folder by folder with "MLSD /pub/sub/" instead, whose
+// names come whole; one that refuses it gets the folder again with LIST -al, and LIST from
+// then on. Servers differ: one that refuses LIST with ls-style options gets the folder again
+// with a plain "LIST /path" (and plain LIST from then on); one that refuses "LIST -alR", or
+// ignores its -R, is listed folder by folder. Each fallback adds one progress line.
 // A folder whose path would not fit one command line is left unlisted with a progress line.
 // Hostile or broken servers: a folder refused, cut off or timed out is named to the runner
 // (FolderMissing) and the walk goes on; a PASV address other than the server's own is
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "lister/ftp/extended_data.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
 #include "lister/ftp/text_join.h"
@@ -35,6 +38,7 @@ namespace {
 constexpr const char* kListRecursive = "LIST -alR ";
 constexpr const char* kListFolder = "LIST -al ";
 constexpr const char* kListPlain = "LIST ";
+constexpr const char* kListMachine = "MLSD ";
 // Listing text moves from the data connection to the file and the view in blocks this big.
 constexpr int kReceiveBlock = 4096;
 // The free space where the listing file grows is looked at after every this many bytes.
@@ -64,7 +68,7 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   }
   if (!Check()) return;
   path_ = remotePath != nullptr && remotePath[0] != '\0' ? remotePath : "/";
-  listPrefix_ = recursive_ ? kListRecursive : kListFolder;
+  listPrefix_ = recursive_ ? kListRecursive : FolderPrefix();
   if (listPrefix_.size() + path_.size() > kMaxCommand ||
       listPrefix_.size() + path_.size() + 2 > LineSocket::kMaxLineBytes) {
     Fail(JoinText({kTextPathTooLong, path_}));
@@ -79,7 +83,7 @@ void FtpClient::List(const char* remotePath, std::FILE* listingFile, bool passiv
   if (listRefused_) {
     services_.AppendLog("\r\nRecursive LIST refused, listing folder by folder...");
     recursive_ = false;
-    listPrefix_ = kListFolder;
+    listPrefix_ = FolderPrefix();
     ListFolder(tree_->Root());
   } else if (count > 0 && ListingIgnoredRecursion()) {
     services_.AppendLog("\r\nServer ignored -R, listing folder by folder...");
@@ -97,7 +101,8 @@ bool FtpClient::ListFolderText(const std::string& path, std::FILE* listingFile, 
   tree_ = nullptr;
   fileFailed_ = false;
   walkStopped_ = false;
-  if (listPrefix_ != kListPlain) listPrefix_ = kListFolder;
+  // The first folder picks the command; a refusal may have changed it since.
+  if (listPrefix_.empty()) listPrefix_ = FolderPrefix();
   path_ = path;
   if (std::strlen(kListFolder) + path_.size() + 2 > LineSocket::kMaxLineBytes) {
     Fail(JoinText({kTextPathTooLong, path_}));
@@ -174,9 +179,26 @@ void FtpClient::ListChildren(DirNode* node, std::uint64_t listingHash) {
   }
 }
 
+bool FtpClient::MachineListing() const {
+  return listPrefix_ == kListMachine;
+}
+
+const char* FtpClient::FolderPrefix() const {
+  return features_.machineListing ? kListMachine : kListFolder;
+}
+
 std::int64_t FtpClient::ListWithFallback() {
   command_ = JoinText({listPrefix_, path_});
   std::int64_t count = Transfer();
+  bool machineRefused = listRefused_ && listPrefix_ == kListMachine;
+  std::string refusal;
+  if (machineRefused) {
+    services_.AppendLog("\r\nMLSD refused, retrying with LIST...");
+    refusal = message_;
+    listPrefix_ = kListFolder;
+    command_ = JoinText({listPrefix_, path_});
+    count = Transfer();
+  }
   if (listRefused_ && listPrefix_ != kListPlain) {
     services_.AppendLog("\r\nLIST with options refused, retrying with plain LIST...");
     std::string options = listPrefix_;
@@ -185,6 +207,11 @@ std::int64_t FtpClient::ListWithFallback() {
     count = Transfer();
     // Refused again: the folder itself was, not the options.
     if (listRefused_) listPrefix_ = options;
+  }
+  if (machineRefused && listRefused_) {
+    // The folder itself was refused, as the first refusal says; MLSD stays for the others.
+    listPrefix_ = kListMachine;
+    message_ = refusal;
   }
   return count;
 }
@@ -233,7 +260,7 @@ bool FtpClient::DataAddress(std::string* address, std::uint16_t* port) {
   return true;
 }
 
-bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::string* argument) {
+bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::string* command) {
   message_ = kTextNetworkError;
   std::string local;
   std::string server;
@@ -246,11 +273,16 @@ bool FtpClient::PrepareListener(ListenSocket& listener, LineSocket& data, std::s
   }
   std::uint16_t listenPort = 0;
   if (!listener.LocalAddress(nullptr, &listenPort)) return false;
+  // An IPv6 address has no PORT form.
+  if (local.find(':') != std::string::npos) {
+    *command = JoinText({"EPRT ", ExtendedPortArgument(local, listenPort)});
+    return true;
+  }
   for (char& c : local) {
     if (c == '.') c = ',';
   }
-  *argument = JoinText(
-      {local, ",", std::to_string(listenPort / 256), ",", std::to_string(listenPort % 256)});
+  *command = JoinText({"PORT ", local, ",", std::to_string(listenPort / 256), ",",
+                       std::to_string(listenPort % 256)});
   return true;
 }
 
@@ -265,18 +297,12 @@ bool FtpClient::TransferSteps(LineSocket& data, ListenSocket& listener, std::int
   std::string address;
   std::uint16_t port = 0;
   if (passive_) {
-    services_.AppendLog("\r\nPASV...");
-    if (!Command("PASV")) {
-      services_.AppendLog("\r\nPASV failed");
-      return false;
-    }
-    if (!Check()) return false;
-    if (!DataAddress(&address, &port)) return false;
+    if (!OpenPassive(&address, &port)) return false;
   } else {
-    std::string argument;
-    if (!ArmDataTls(data) || !PrepareListener(listener, data, &argument)) return false;
+    std::string portCommand;
+    if (!ArmDataTls(data) || !PrepareListener(listener, data, &portCommand)) return false;
     services_.AppendLog("\r\nSending PORT command to the host...");
-    if (!Command(JoinText({"PORT ", argument}))) {
+    if (!Command(portCommand)) {
       services_.AppendLog("\r\nSend failed.");
       return false;
     }
@@ -359,14 +385,19 @@ bool FtpClient::ParseListingFile() {
   // The walk's own blank line and header line come before the folder's listing.
   int ownLines = ownHeaderLines_;
   ownHeaderLines_ = 0;
+  // A machine listing holds entries only: a line of another form is never a header.
+  bool machine = listPrefix_ == kListMachine;
   bool read = ForEachListingLine(listingFile_, [&](std::string_view line) {
     if (ownLines > 0) {
       --ownLines;
+      tree_->ParseLine(line);
+    } else if (machine) {
+      tree_->ParseFactsLine(line);
     } else {
       header = header || watch.Take(line);
+      if (header) return;
+      tree_->ParseLine(line);
     }
-    if (header) return;
-    tree_->ParseLine(line);
     services_.PumpMessages();
   });
   // A file that cannot be read back or emptied would mix this folder's entries into the

@@ -132,6 +132,10 @@ bool FtpClient::Logon(const char* host, int port, const char* user, const char* 
   if (firewallLogonType < 0 || firewallLogonType >= kFirewallTypes) return false;
   LogonTexts texts{Text(user),         Text(password),         Text(account),
                    Text(firewallUser), Text(firewallPassword), Text(host)};
+  // An IPv6 address in brackets, as in URLs, so that a firewall reads its port apart.
+  if (texts.hostText.find(':') != std::string::npos && texts.hostText.front() != '[') {
+    texts.hostText = JoinText({"[", texts.hostText, "]"});
+  }
   if (port != 21) texts.hostText = JoinText({texts.hostText, ":", std::to_string(port)});
 
   bool direct = firewallLogonType == 0;

@@ -103,12 +103,13 @@ ListingResult RunListing(const ListingRequest& request, DirTree& tree, RunServic
       }
       return result;
     }
+    client.AskFeatures();
+    std::string remotePath = ServerPath(request.remotePath, client.NamesUtf8(), tree);
     services.PumpMessages();
     TempFile listing;
     bool opened = listing.Create();
     if (opened) {
-      client.List(request.remotePath.c_str(), listing.File(), request.passive, request.recursive,
-                  &tree);
+      client.List(remotePath.c_str(), listing.File(), request.passive, request.recursive, &tree);
     }
     result.end = ListingEnd::kListed;
     result.closing = client.Message();

@@ -11,6 +11,7 @@
 #include "lister/base/temp_file.h"
 #include "lister/ftp/ftp_client.h"
 #include "lister/ftp/listing_file.h"
+#include "lister/ftp/root_name.h"
 #include "lister/ftp/text_join.h"
 #include "lister/net/socket_thread.h"
 #include "lister/tree/dir_tree.h"
@@ -28,6 +29,8 @@ struct FolderTask {
   bool done = false;
   // False when the folder was left unlisted because its command would not fit a line.
   bool listed = false;
+  // The text is a machine listing (MLSD).
+  bool machine = false;
   std::string text;
   std::string message;
 };
@@ -50,6 +53,8 @@ struct WalkState {
   bool firstSettled = false;
   bool firstLoggedOn = false;
   std::string firstFailure;
+  // The first connection's server gives its names in UTF-8.
+  bool firstUtf8 = false;
   // Ends the connections' waits when the walk is over; read by their I/O threads too.
   std::atomic<bool> stop{false};
 };
@@ -97,6 +102,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
   client.SetTimeout(settings.timeoutSeconds);
   TempFile file;
   bool loggedOn = client.Logon(settings.logon);
+  if (loggedOn) client.AskFeatures();
   bool typed = loggedOn && client.Command("TYPE I");
   bool ready = typed && file.Create();
   std::string failure = ready ? "" : typed ? kTextFileError : client.Message();
@@ -112,6 +118,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
       state.firstSettled = true;
       state.firstLoggedOn = loggedOn;
       state.firstFailure = failure;
+      state.firstUtf8 = client.NamesUtf8();
     }
   }
   state.progress.notify_all();
@@ -144,6 +151,7 @@ void RunConnection(const ParallelWalkSettings& settings, RunServices& caller, Wa
         task->text = std::move(text);
         task->message = std::move(message);
         task->listed = listed;
+        task->machine = client.MachineListing();
         task->done = true;
       }
     }
@@ -283,10 +291,14 @@ bool ParallelWalker::ReadFolder(FolderTask& task) {
   bool read = ForEachListingLine(file, [&](std::string_view line) {
     if (ownLines > 0) {
       --ownLines;
+      tree_->ParseLine(line);
+    } else if (task.machine) {
+      // A machine listing holds entries only: a line of another form is never a header.
+      tree_->ParseFactsLine(line);
     } else {
       inside = inside || watch.Take(line);
+      if (!inside) tree_->ParseLine(line);
     }
-    if (!inside) tree_->ParseLine(line);
   });
   if (inside) stopText_ = JoinText({kTextHeaderInside, task.path});
   services_.PumpMessages();
@@ -347,7 +359,8 @@ ParallelWalkEnd ParallelWalker::Walk(std::string* message) {
     std::lock_guard<std::mutex> hold(state_.lock);
     FolderTask& top = state_.tasks.emplace_back();
     top.node = tree_->Root();
-    top.path = settings_.remotePath.empty() ? "/" : settings_.remotePath;
+    std::string path = ServerPath(settings_.remotePath, state_.firstUtf8, *tree_);
+    top.path = path.empty() ? "/" : path;
     state_.queue.push_back(&top);
     stack.push_back(&top);
   }

@@ -29,16 +29,20 @@ bool ClientSocket::Connect(const char* host, std::uint16_t port, std::uint32_t t
   std::size_t length = std::strlen(host);
   if (length == 0 || length > kMaxHostLength) return false;
   host_.assign(host, length);
-  SocketHandle socket = OpenStreamSocket();
-  if (socket == kInvalidSocket) return false;
-  ApplyTimeout(socket, timeoutMs);
-  std::uint32_t address = 0;
-  if (!ResolveIPv4(host_.c_str(), &address) || !ConnectIPv4(socket, address, port)) {
+  // Each address of the name in the system's order, IPv6 or IPv4, until one connects.
+  IpAddress addresses[kMaxAddresses];
+  int count = ResolveHost(host_.c_str(), addresses, kMaxAddresses);
+  for (int i = 0; i < count; ++i) {
+    SocketHandle socket = OpenStreamSocket(addresses[i].family);
+    if (socket == kInvalidSocket) continue;
+    ApplyTimeout(socket, timeoutMs);
+    if (ConnectTo(socket, addresses[i], port)) {
+      std::lock_guard<std::mutex> hold(serveLock_);
+      return StartServing(socket);
+    }
     CloseSocketHandle(socket);
-    return false;
   }
-  std::lock_guard<std::mutex> hold(serveLock_);
-  return StartServing(socket);
+  return false;
 }
 
 bool ClientSocket::ServeAccepted(SocketHandle accepted) {

@@ -21,6 +21,8 @@ class ClientSocket {
   // The longest host text Connect takes. Names and dotted addresses that users type stay
   // far below it; a longer text is refused instead of being cut to another name.
   static constexpr std::size_t kMaxHostLength = 131;
+  // The addresses of one name that Connect tries, in turn.
+  static constexpr int kMaxAddresses = 8;
   // Most bytes taken from the socket in one receive.
   static constexpr std::size_t kMaxReceiveChunk = 256 * 1024;
 

@@ -17,22 +17,24 @@ ListenSocket::~ListenSocket() {
 }
 
 bool ListenSocket::AcceptOnly(const std::string& peerAddress) {
-  allowedPeer_ = 0;
-  return peerAddress.empty() || ResolveDotted(peerAddress.c_str(), &allowedPeer_);
+  allowedPeer_ = IpAddress();
+  return peerAddress.empty() || ParseAddress(peerAddress.c_str(), &allowedPeer_);
 }
 
 bool ListenSocket::Listen(const char* localAddress, std::uint16_t port, ClientSocket* delegate,
                           std::uint32_t timeoutMs) {
-  std::uint32_t local = 0;
-  if (localAddress == nullptr || !ResolveDotted(localAddress, &local)) return false;
+  IpAddress local;
+  if (localAddress == nullptr || !ParseAddress(localAddress, &local)) return false;
   return ListenOn(local, port, delegate, timeoutMs);
 }
 
 bool ListenSocket::Listen(std::uint16_t port, ClientSocket* delegate, std::uint32_t timeoutMs) {
-  return ListenOn(0, port, delegate, timeoutMs);
+  IpAddress any;
+  any.family = 4;
+  return ListenOn(any, port, delegate, timeoutMs);
 }
 
-bool ListenSocket::ListenOn(std::uint32_t local, std::uint16_t port, ClientSocket* delegate,
+bool ListenSocket::ListenOn(const IpAddress& local, std::uint16_t port, ClientSocket* delegate,
                             std::uint32_t timeoutMs) {
   Close();
   port_ = port;
@@ -41,7 +43,7 @@ bool ListenSocket::ListenOn(std::uint32_t local, std::uint16_t port, ClientSocke
     std::lock_guard<std::mutex> hold(acceptedLock_);
     accepted_ = false;
   }
-  SocketHandle socket = OpenStreamSocket();
+  SocketHandle socket = OpenStreamSocket(local.family);
   if (socket == kInvalidSocket) return false;
   ApplyTimeout(socket, timeoutMs);
   SocketHandle wake = OpenWakeHandle();
@@ -106,10 +108,10 @@ void ListenSocket::AcceptLoop() {
     if (!WaitReadable(socket, wake, SocketThread::kPollMs, &readable, &woken)) return;
     if (woken) DrainWake(wake);
     if (!readable) continue;
-    std::uint32_t peer = 0;
+    IpAddress peer;
     SocketHandle accepted = AcceptConnection(socket, &peer);
     if (accepted == kInvalidSocket) return;
-    if (allowedPeer_ != 0 && peer != allowedPeer_) {
+    if (allowedPeer_.family != 0 && !(peer == allowedPeer_)) {
       // Someone other than the server: not the data connection, whoever came first.
       CloseSocketHandle(accepted);
       continue;

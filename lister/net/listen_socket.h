@@ -29,11 +29,12 @@ class ListenSocket {
   // the accept thread. False when the socket cannot be made, bound or listened on, or the
   // thread did not start.
   bool Listen(std::uint16_t port, ClientSocket* delegate, std::uint32_t timeoutMs);
-  // The same on the one local address given in dotted form; false when it is not one.
+  // The same on the one local address given in numeric form (IPv4 dotted or IPv6); false
+  // when it is not one.
   bool Listen(const char* localAddress, std::uint16_t port, ClientSocket* delegate,
               std::uint32_t timeoutMs);
-  // From the next Listen on, only connections from this dotted address are served (an empty
-  // text: any address).
+  // From the next Listen on, only connections from this numeric address are served (an
+  // empty text: any address).
   bool AcceptOnly(const std::string& peerAddress);
   void Close();
   bool LocalAddress(std::string* address, std::uint16_t* port) const;
@@ -54,7 +55,7 @@ class ListenSocket {
     ListenSocket* owner_;
   };
 
-  bool ListenOn(std::uint32_t local, std::uint16_t port, ClientSocket* delegate,
+  bool ListenOn(const IpAddress& local, std::uint16_t port, ClientSocket* delegate,
                 std::uint32_t timeoutMs);
   static int AcceptProcedure(void* data);
   void AcceptLoop();
@@ -70,6 +71,6 @@ class ListenSocket {
   std::condition_variable acceptedChanged_;
   bool accepted_ = false;
   bool started_ = false;
-  // Network byte order; 0 for any.
-  std::uint32_t allowedPeer_ = 0;
+  // Family 0 for any.
+  IpAddress allowedPeer_;
 };

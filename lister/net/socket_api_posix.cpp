@@ -14,8 +14,8 @@ int NetStartup() {
 }
 void NetCleanup() {}
 
-SocketHandle OpenStreamSocket() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+SocketHandle OpenStreamSocket(int family) {
+  int fd = ::socket(family == 6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   return fd < 0 ? kInvalidSocket : static_cast<SocketHandle>(fd);
 }
 
@@ -44,14 +44,17 @@ void CloseSocketHandle(SocketHandle socket) {
   if (socket != kInvalidSocket) ::close(Native(socket));
 }
 
-SocketHandle AcceptConnection(SocketHandle socket, std::uint32_t* peer) {
+SocketHandle AcceptConnection(SocketHandle socket, IpAddress* peer) {
   int fd;
-  sockaddr_in from{};
+  sockaddr_storage from{};
   do {
     socklen_t length = sizeof from;
     fd = ::accept4(Native(socket), reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (peer != nullptr) *peer = from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
+  if (peer != nullptr &&
+      (fd < 0 || !FromNative(reinterpret_cast<sockaddr*>(&from), peer, nullptr))) {
+    *peer = IpAddress();
+  }
   return fd < 0 ? kInvalidSocket : static_cast<SocketHandle>(fd);
 }
 

@@ -12,8 +12,8 @@ void NetCleanup() {
   WSACleanup();
 }
 
-SocketHandle OpenStreamSocket() {
-  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, 0);
+SocketHandle OpenStreamSocket(int family) {
+  SOCKET socket = ::socket(family == 6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
 }
 
@@ -53,11 +53,14 @@ void CloseSocketHandle(SocketHandle socket) {
   if (socket != kInvalidSocket) ::closesocket(Native(socket));
 }
 
-SocketHandle AcceptConnection(SocketHandle socket, std::uint32_t* peer) {
-  sockaddr_in from{};
+SocketHandle AcceptConnection(SocketHandle socket, IpAddress* peer) {
+  sockaddr_storage from{};
   int length = sizeof from;
   SOCKET accepted = ::accept(Native(socket), reinterpret_cast<sockaddr*>(&from), &length);
-  if (peer != nullptr) *peer = from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
+  if (peer != nullptr && (accepted == INVALID_SOCKET ||
+                          !FromNative(reinterpret_cast<sockaddr*>(&from), peer, nullptr))) {
+    *peer = IpAddress();
+  }
   return accepted == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(accepted);
 }
 

@@ -32,6 +32,9 @@ inline bool CallInterrupted() {
 }
 #endif
 
+// An address of either family from the system's form; false for another family.
+bool FromNative(const sockaddr* from, IpAddress* address, std::uint16_t* port);
+
 inline NativeSocket Native(SocketHandle socket) {
   return static_cast<NativeSocket>(socket);
 }

@@ -260,10 +260,11 @@ class OpenSslContext : public TlsContext {
     BIO_set_mem_eof_return(out, -1);
     SSL_set_bio(ssl, in, out);
     SSL_set_connect_state(ssl);
-    std::uint32_t dotted = 0;
-    bool address = ResolveDotted(host.c_str(), &dotted);
+    IpAddress numeric;
+    bool address = ParseHostAddress(host.c_str(), &numeric);
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-    bool verifyHost = address ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1
+    bool verifyHost = address ? X509_VERIFY_PARAM_set1_ip(param, numeric.bytes,
+                                                          numeric.family == 4 ? 4 : 16) == 1
                               : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
     // Server name indication is for names only.
     if (!address) SSL_set_tlsext_host_name(ssl, host.c_str());

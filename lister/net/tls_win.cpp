@@ -59,8 +59,8 @@ std::string TimeText(const FILETIME& time) {
   return text;
 }
 
-// True when the certificate's subject alternative names hold this IPv4 address.
-bool NamesAddress(PCCERT_CONTEXT certificate, std::uint32_t address) {
+// True when the certificate's subject alternative names hold this address.
+bool NamesAddress(PCCERT_CONTEXT certificate, const IpAddress& address) {
   PCERT_EXTENSION extension =
       CertFindExtension(szOID_SUBJECT_ALT_NAME2, certificate->pCertInfo->cExtension,
                         certificate->pCertInfo->rgExtension);
@@ -75,8 +75,10 @@ bool NamesAddress(PCCERT_CONTEXT certificate, std::uint32_t address) {
   bool found = false;
   for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
     const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
-    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == 4 &&
-            std::memcmp(entry.IPAddress.pbData, &address, 4) == 0;
+    const DWORD length = address.family == 4 ? 4 : 16;
+    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
+            entry.IPAddress.cbData == length &&
+            std::memcmp(entry.IPAddress.pbData, address.bytes, length) == 0;
   }
   LocalFree(names);
   return found;
@@ -280,8 +282,8 @@ class SChannelChannel : public TlsChannel {
       *reason = CodeText("no certificate chain", GetLastError());
       return false;
     }
-    std::uint32_t address = 0;
-    bool isAddress = ResolveDotted(host_.c_str(), &address);
+    IpAddress address;
+    bool isAddress = ParseHostAddress(host_.c_str(), &address);
     std::wstring wideHost(host_.begin(), host_.end());
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
     ssl.cbSize = sizeof ssl;

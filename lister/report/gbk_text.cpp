@@ -1,5 +1,7 @@
 #include "lister/report/gbk_text.h"
 
+#include "lister/tree/text_coding.h"
+
 namespace {
 
 void AppendEscape(unsigned char byte, std::string* out) {
@@ -7,14 +9,6 @@ void AppendEscape(unsigned char byte, std::string* out) {
   *out += "\\x";
   *out += kHex[byte >> 4];
   *out += kHex[byte & 0x0F];
-}
-
-// Lead bytes 81 to FE, trail bytes 40 to FE except 7F: the shape of a two-byte GBK character.
-bool IsLead(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-bool IsTrail(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
 }
 
 }  // namespace
@@ -30,17 +24,20 @@ std::string GbkToUtf8(std::string_view bytes, const GbkOptions& options) {
       ++at;
       continue;
     }
-    if (at + 1 < bytes.size() && IsLead(byte)) {
+    if (at + 1 < bytes.size() && IsGbkLead(byte)) {
       unsigned char trail = static_cast<unsigned char>(bytes[at + 1]);
       if (options.blankConnectorAsSpace && byte == 0xA3 && trail == 0xA0) {
         out += "\xE3\x80\x80";
         at += 2;
         continue;
       }
-      if (IsTrail(trail)) {
+      if (IsGbkTrail(trail)) {
         // A pair of the right shape that maps to nothing is escaped whole, so that the bytes
         // after it keep their character boundaries.
-        if (!AppendGbkPair(byte, trail, &out)) {
+        char32_t codePoint;
+        if (GbkPairToCodePoint(byte, trail, &codePoint)) {
+          AppendUtf8(codePoint, &out);
+        } else {
           AppendEscape(byte, &out);
           AppendEscape(trail, &out);
         }

@@ -15,7 +15,3 @@ struct GbkOptions {
 };
 
 std::string GbkToUtf8(std::string_view bytes, const GbkOptions& options = {});
-
-// One two-byte GBK character into UTF-8, appended to out; false when the pair is not a
-// character. Twin sources: gbk_pair_posix.cpp (iconv) and gbk_pair_win.cpp (code page 936).
-bool AppendGbkPair(unsigned char lead, unsigned char trail, std::string* out);

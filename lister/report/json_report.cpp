@@ -8,11 +8,14 @@
 #include "lister/report/gbk_text.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
+#include "lister/tree/text_coding.h"
 
 namespace {
 
-void AppendString(std::string_view gbk, std::string* out) {
-  std::string text = GbkToUtf8(gbk);
+// Text from a GBK tree, or a name from a UTF-8 tree: a valid UTF-8 name is carried as it
+// is, any other as GBK bytes, as the reports read it.
+void AppendString(std::string_view gbk, std::string* out, bool utf8 = false) {
+  std::string text = utf8 && IsValidUtf8(gbk) ? std::string(gbk) : GbkToUtf8(gbk);
   *out += '"';
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -72,7 +75,7 @@ class JsonWriter {
       name = std::string_view(node.name, static_cast<std::size_t>(linkTarget - 4 - node.name));
     }
     line_ += "{\"name\":";
-    AppendString(name, &line_);
+    AppendString(name, &line_, !isRoot && tree_.NamesUtf8());
     line_ += node.isFolder ? ",\"type\":\"folder\"" : ",\"type\":\"file\"";
     line_ += ",\"size\":";
     line_ += std::to_string(node.size);
@@ -84,7 +87,7 @@ class JsonWriter {
     }
     line_ += ",\"link\":";
     if (linkTarget) {
-      AppendString(linkTarget, &line_);
+      AppendString(linkTarget, &line_, tree_.NamesUtf8());
     } else {
       line_ += "null";
     }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lister/report/gbk_text.h"
 #include "lister/report/name_escapes.h"
+#include "lister/report/readable_name.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/run_services.h"
@@ -18,8 +20,14 @@ enum class Kind { kList, kUrls, kHtml };
 
 class PathWriter {
  public:
-  PathWriter(Kind kind, bool showFiles, ReportFile& out, RunServices* services)
-      : kind_(kind), showFiles_(showFiles), out_(out), services_(services) {}
+  PathWriter(Kind kind, bool showFiles, bool utf8, bool utf8Output, ReportFile& out,
+             RunServices* services)
+      : kind_(kind),
+        showFiles_(showFiles),
+        utf8_(utf8),
+        utf8Output_(utf8Output),
+        out_(out),
+        services_(services) {}
 
   // Walks the folders depth first with a stack of its own, so that no depth of the tree can
   // exhaust the program's stack.
@@ -56,13 +64,13 @@ class PathWriter {
     std::size_t mark = path_.size();
     if (kind_ == Kind::kList) {
       if (!path_.empty()) path_ += '/';
-      if (!isRoot) AppendVisible(path_, node.Name());
+      if (!isRoot) AppendListName(path_, node.Name());
     } else {
       if (!path_.empty()) path_ += '/';
       if (isRoot) {
-        AppendUrlRoot(path_, node.Name());
+        AppendUrlRoot(path_, utf8Output_ ? GbkToUtf8(node.Name(), {true}) : node.Name());
       } else {
-        AppendUrlName(path_, node.Name());
+        AppendAddressName(path_, node.Name());
       }
     }
     for (const DirNode* child = node.firstChild; child; child = child->nextSibling) {
@@ -83,12 +91,12 @@ class PathWriter {
     line_.assign(path_);
     if (showFiles_) {
       line_ += path_.empty() ? "/\t" : "\t";
-      AppendVisible(line_, child.Name());
+      AppendListName(line_, child.Name());
       line_ += '\t';
       line_ += std::to_string(child.size);
     } else {
       if (!inRoot) line_ += '/';
-      AppendVisible(line_, child.Name());
+      AppendListName(line_, child.Name());
     }
     line_ += "\r\n";
   }
@@ -96,7 +104,7 @@ class PathWriter {
   void AddressLine(const DirNode& child) {
     address_.assign(path_);
     address_ += '/';
-    AppendUrlName(address_, child.Name());
+    AppendAddressName(address_, child.Name());
     if (kind_ == Kind::kHtml) {
       line_ = "<br><a href=\"";
       AppendHtml(line_, address_);
@@ -109,12 +117,26 @@ class PathWriter {
     }
   }
 
+  void AppendListName(std::string& out, std::string_view name) const {
+    AppendReadable(out, name, utf8_, Unmappable::kQuestionMark, AppendVisible, utf8Output_);
+  }
+
+  // A character GBK cannot hold still opens the file from an address, and shows on a page.
+  void AppendAddressName(std::string& out, std::string_view name) const {
+    AppendReadable(
+        out, name, utf8_,
+        kind_ == Kind::kHtml ? Unmappable::kCharacterReference : Unmappable::kUtf8Percent,
+        AppendUrlName, utf8Output_);
+  }
+
   void Pump() {
     if (services_) services_->PumpMessages();
   }
 
   Kind kind_;
   bool showFiles_;
+  bool utf8_;
+  bool utf8Output_;
   ReportFile& out_;
   RunServices* services_;
   // The path (list) or address (URL, HTML) of the folder being written, as written.
@@ -127,18 +149,24 @@ class PathWriter {
 
 }  // namespace
 
-void WriteList(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
+void WriteList(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services,
+               bool utf8Output) {
   if (!tree.Root()) return;
-  PathWriter(Kind::kList, showFiles, out, services).Write(*tree.Root());
+  PathWriter(Kind::kList, showFiles, tree.NamesUtf8(), utf8Output, out, services)
+      .Write(*tree.Root());
 }
 
-void WriteUrls(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services) {
+void WriteUrls(const DirTree& tree, bool showFiles, ReportFile& out, RunServices* services,
+               bool utf8Output) {
   if (!tree.Root()) return;
-  PathWriter(Kind::kUrls, showFiles, out, services).Write(*tree.Root());
+  PathWriter(Kind::kUrls, showFiles, tree.NamesUtf8(), utf8Output, out, services)
+      .Write(*tree.Root());
 }
 
-void WriteHtmlPage(const DirTree& tree, ReportFile& out, RunServices* services) {
+void WriteHtmlPage(const DirTree& tree, ReportFile& out, RunServices* services, bool utf8Output) {
   out.Write("<html><body>\r\n");
-  if (tree.Root()) PathWriter(Kind::kHtml, true, out, services).Write(*tree.Root());
+  if (tree.Root()) {
+    PathWriter(Kind::kHtml, true, tree.NamesUtf8(), utf8Output, out, services).Write(*tree.Root());
+  }
   out.Write("</body></html>\r\n");
 }

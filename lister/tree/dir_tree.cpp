@@ -179,8 +179,14 @@ bool DirTree::Init(std::string_view rootName, std::size_t prefixLength) {
   listingColumns_ = 0;
   headerExpected_ = true;
   prefixLength_ = prefixLength;
+  namesUtf8_ = false;
   folderCount_ = 0;
   return root_ != nullptr;
+}
+
+void DirTree::SetNamesUtf8(std::size_t prefixLength) {
+  namesUtf8_ = true;
+  prefixLength_ = prefixLength;
 }
 
 DirNode* DirTree::Exhausted() {

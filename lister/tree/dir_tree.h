@@ -49,6 +49,14 @@ class DirTree {
   // Takes one listing line without its line break (Unix-style or DOS-style entry, "total"
   // line, blank line or "path:" header); lines it cannot use are ignored.
   void ParseLine(std::string_view line);
+  // Takes one line of a machine listing (MLSD: facts, a space, the name) into the folder
+  // that ParseLine's last header named; lines it cannot use are ignored.
+  void ParseFactsLine(std::string_view line);
+  // Marks the names to come as the server's UTF-8 (it announced UTF8), the reports showing
+  // them in GBK; prefixLength as for Init, counted in the UTF-8 form of the starting path.
+  // Init and ScanLocal clear the mark: names are then bytes taken as GBK.
+  void SetNamesUtf8(std::size_t prefixLength);
+  bool NamesUtf8() const { return namesUtf8_; }
   // The longest header path (after its leading "/") that ParseLine accepts: the longest
   // folder path that a folder-by-folder walk can put into its LIST command.
   static constexpr std::size_t kMaxHeaderPath = 2036;
@@ -108,6 +116,7 @@ class DirTree {
   int listingColumns_ = 0;
   std::size_t prefixLength_ = 0;
   bool headerExpected_ = true;
+  bool namesUtf8_ = false;
   std::uint64_t folderCount_ = 0;
   std::uint64_t fileCount_ = 0;
   std::uint64_t refusedHeaders_ = 0;

@@ -20,6 +20,9 @@ class FolderReader {
  public:
   // The character that ends every folder path the scan builds.
   static const char kSeparator;
+  // Whether the file system's names are UTF-8: on Linux those of a UTF-8 locale (names are
+  // in the locale's character set); on Windows never, its ANSI names being GBK.
+  static bool NamesUtf8();
 
   FolderReader();
   ~FolderReader();

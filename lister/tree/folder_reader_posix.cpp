@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +11,19 @@
 #include "lister/tree/folder_reader.h"
 
 const char FolderReader::kSeparator = '/';
+
+bool FolderReader::NamesUtf8() {
+  // The environment's locale, read once; the program itself keeps the "C" locale.
+  static const bool utf8 = [] {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, locale);
+    bool found = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+    freelocale(locale);
+    return found;
+  }();
+  return utf8;
+}
 
 struct FolderReader::State {
   DIR* folder = nullptr;

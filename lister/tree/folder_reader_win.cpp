@@ -6,6 +6,10 @@
 
 const char FolderReader::kSeparator = '\\';
 
+bool FolderReader::NamesUtf8() {
+  return false;
+}
+
 struct FolderReader::State {
   HANDLE search = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAA found;

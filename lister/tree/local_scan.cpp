@@ -24,6 +24,7 @@ bool DirTree::ScanLocal(std::string_view folderPath, RunServices* services) {
   std::string rootName = "file://";
   rootName += folderPath;
   if (!Init(rootName, 0)) return false;
+  if (FolderReader::NamesUtf8()) SetNamesUtf8(0);
   folderCount_ = 0;
   std::string path(folderPath);
   if (path.empty() || path.back() != FolderReader::kSeparator) path += FolderReader::kSeparator;

@@ -32,6 +32,8 @@ void Serve(PeerSession& s, const std::string& listing) {
   s.Send("331 Password.\r\n");
   if (!s.Expect("PASS")) return;
   s.Send("230 Logged in.\r\n");
+  if (!s.Expect("FEAT")) return;
+  s.Send("500 Unknown command.\r\n");
   if (!s.Expect("TYPE I")) return;
   s.Send("200 Binary.\r\n");
   if (!s.ServeList(listing)) return;

@@ -322,3 +322,37 @@ TEST(Reply, QuitLeavesTheNetworkText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A firewall that reads "host:port" finds an IPv6 host's port only when the host is
+// bracketed, as in URLs.
+TEST(Logon, FirewallCommandsCarryAnIpv6HostInBrackets) {
+  const struct {
+    const char* host;
+    int type;
+    int port;
+    std::string first;
+  } cases[] = {
+      {"2001:db8::5", 5, 2121, "USER alice@[2001:db8::5]:2121"},
+      {"[2001:db8::5]", 5, 2121, "USER alice@[2001:db8::5]:2121"},
+      {"2001:db8::5", 3, 21, "OPEN [2001:db8::5]"},
+      {"ftp.example.org", 3, 2121, "OPEN ftp.example.org:2121"},
+  };
+  for (const auto& c : cases) {
+    ScriptPeer peer([&](PeerSession& s) {
+      s.Send("220 ready\r\n");
+      if (s.ReadCommand()) s.Send("530 no\r\n");
+      s.DrainUntilClosed();
+    });
+    EngineRun run;
+    EXPECT_FALSE(run.client.Logon(c.host, c.port, "alice", "secret", "", "127.0.0.1", "fwuser",
+                                  "fwpass", peer.Port(), c.type));
+    run.client.Quit();
+    std::vector<std::string> commands = peer.Commands();
+    ASSERT_FALSE(commands.empty()) << c.host;
+    EXPECT_EQ(commands.front(), c.first) << c.host;
+  }
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ class Pyftp:
     """mode: "normal", "stall:WORD" (a LIST whose path holds WORD answers 150 and then
     nothing; `stalled` is set once it has) or "big:N" (every LIST sends N generated file lines)."""
 
-    def __init__(self, root, mode="normal"):
+    def __init__(self, root, mode="normal", address="127.0.0.1"):
         self.stalled = threading.Event()
         stalled = self.stalled
         from pyftpdlib.authorizers import DummyAuthorizer
@@ -93,7 +93,7 @@ class Pyftp:
         authorizer.add_anonymous(root)
         authorizer.add_user("bob", "secret", root)
         Handler.authorizer = authorizer
-        self.server = FTPServer(("127.0.0.1", 0), Handler)
+        self.server = FTPServer((address, 0), Handler)
         self.port = self.server.socket.getsockname()[1]
         self.thread = threading.Thread(target=self.server.serve_forever,
                                        kwargs={"timeout": 0.1}, daemon=True)

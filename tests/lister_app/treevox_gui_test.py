@@ -8,6 +8,7 @@ builds the tree from the test's own fixture and runs the report writers on it.
 import configparser
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -781,10 +782,78 @@ def tls_trust():
         app.end(servers=[s for s in (first, second) if s], folders=[root, certs_dir])
 
 
+def utf8_names_in_view():
+    """A server of UTF-8 names (pyftpdlib offers UTF8 and MLST) listed folder by folder: the
+    view shows them in GBK, "?" for a character GBK cannot hold, leading blanks and " -> "
+    kept as MLSD gives them."""
+    root = tempfile.mkdtemp(prefix="tvx-utf8-")
+    files = {"报告/说明.txt": "说明.txt".encode("gbk"), "\U0001F600.txt": b"?.txt",
+             "  lead.txt": b"  lead.txt", "a -> b.txt": b"a -> b.txt"}
+    for name in files:
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"u" * 3)
+    server = Pyftp(root)
+    app = App()
+    try:
+        connect_to(app, server.port, path="")
+        app.set_check(CHINESE, False)
+        app.set_check(LIST_R, False)
+        app.click(CONNECT)
+        box, text = app.message()
+        check(text.startswith("226"), f"closing message {text!r}")
+        app.answer(box)
+        view = app.view()
+        print(view)
+        lines = view.split(b"\r\n")
+        check(any(line.startswith(b"+---" + "报告".encode("gbk") + b"\t") for line in lines),
+              f"no folder line for the Chinese folder in {lines!r}")
+        for shown in files.values():
+            check(any(line.endswith(b"   " + shown + b"\t3 bytes") for line in lines),
+                  f"no line for {shown!r} in {lines!r}")
+        check("报告".encode("utf-8") not in view, "the view holds UTF-8 bytes")
+    finally:
+        app.end(servers=[server], folders=[root])
+
+
+def ipv6_host():
+    """"[::1]" in the host field: a server on the IPv6 loopback listed passive (EPSV) and active
+    (EPRT), the root named "ftp://[::1]:PORT". Skipped (status 77) without an IPv6 loopback."""
+    try:
+        with socket.socket(socket.AF_INET6) as probe:
+            probe.bind(("::1", 0))
+    except OSError as error:
+        print(f"SKIP: no IPv6 loopback on this machine ({error})")
+        sys.exit(77)
+    root = tempfile.mkdtemp(prefix="tvx-ipv6-")
+    with open(os.path.join(root, "v6.txt"), "wb") as f:
+        f.write(b"6" * 6)
+    server = Pyftp(root, address="::1")
+    app = App()
+    try:
+        app.set_text(HOST, "[::1]")
+        app.set_text(PORT, str(server.port))
+        app.set_text(REMOTE_PATH, "")
+        app.set_check(CHINESE, False)
+        for passive in (True, False):
+            app.set_check(PASV, passive)
+            app.click(CONNECT)
+            box, text = app.message()
+            check(text.startswith("226"), f"passive {passive}: closing message {text!r}")
+            app.answer(box)
+            lines = app.view().split(b"\r\n")
+            check(lines[0].startswith(b"ftp://[::1]:%d\t" % server.port), f"root line {lines!r}")
+            check(b"    v6.txt\t6 bytes" in lines, f"passive {passive}: view lines {lines!r}")
+    finally:
+        app.end(servers=[server], folders=[root])
+
+
 CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders,
                                   line_break_in_a_field, reports_before_run, sites,
                                   firewall_about, local_listing, big_report,
-                                  control_names_in_view, tls_trust)}
+                                  control_names_in_view, tls_trust, utf8_names_in_view,
+                                  ipv6_host)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

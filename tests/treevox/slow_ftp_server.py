@@ -9,14 +9,14 @@ thread per session (pyftpdlib), names as the bytes the file system holds.
   --delay MS            every reply waits MS milliseconds before it is sent, as a distant
                         server's would arrive
   --sessions FILE       FILE holds "open most stalled lost": the sessions open now, the
-                        most ever open at once, the LIST commands left hanging and the
-                        sessions ended at a LIST; rewritten on every change
-  --stall-below-root    a LIST of any folder but "/" is answered with 150 and then nothing
+                        most ever open at once, the listings (LIST or MLSD) left hanging
+                        and the sessions ended at one; rewritten on every change
+  --stall-below-root    a listing of any folder but "/" is answered with 150 and then nothing
   --max-per-address N   sessions beyond N from one address get 421 at once
   --unreadable          folders that others may not read are refused as an unprivileged
                         server would refuse them (the server itself may run as root)
   --lose-sessions N     sessions 2 to N+1 (in the order they connect) end at their second
-                        LIST without a reply, as a dropped connection
+                        listing without a reply, as a dropped connection
   --tls FILE            explicit TLS (AUTH TLS) demanded for the logon and every data
                         connection, with the certificate and key of the PEM file
 """
@@ -85,6 +85,13 @@ class Handler(FTPHandler):
         return super().respond(resp, *args, **kwargs)
 
     def ftp_LIST(self, path):
+        return self.listing(path, super().ftp_LIST)
+
+    def ftp_MLSD(self, path):
+        return self.listing(path, super().ftp_MLSD)
+
+    def listing(self, path, serve):
+        """A LIST or MLSD: lost, stalled or served as the options say."""
         self.lists += 1
         if 2 <= self.number <= self.lose_sessions + 1 and self.lists == 2:
             Counts.change(lost=1)
@@ -95,7 +102,7 @@ class Handler(FTPHandler):
             self.respond("150 Here it comes, slowly.")
             Counts.change(stalled=1)
             return
-        return super().ftp_LIST(path)
+        return serve(path)
 
 
 def main():
