@@ -263,9 +263,9 @@ class OpenSslContext : public TlsContext {
     IpAddress numeric;
     bool address = ParseHostAddress(host.c_str(), &numeric);
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-    bool verifyHost = address ? X509_VERIFY_PARAM_set1_ip(param, numeric.bytes,
-                                                          numeric.family == 4 ? 4 : 16) == 1
-                              : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
+    bool verifyHost =
+        address ? X509_VERIFY_PARAM_set1_ip(param, numeric.bytes, numeric.family == 4 ? 4 : 16) == 1
+                : X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
     // Server name indication is for names only.
     if (!address) SSL_set_tlsext_host_name(ssl, host.c_str());
     if (resumeFrom != nullptr) {

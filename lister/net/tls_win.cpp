@@ -41,8 +41,8 @@ std::string CodeText(const char* what, SECURITY_STATUS status) {
 
 std::string NameText(const CERT_NAME_BLOB* name) {
   DWORD type = CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG;
-  DWORD size = CertNameToStrA(X509_ASN_ENCODING, const_cast<CERT_NAME_BLOB*>(name), type,
-                              nullptr, 0);
+  DWORD size =
+      CertNameToStrA(X509_ASN_ENCODING, const_cast<CERT_NAME_BLOB*>(name), type, nullptr, 0);
   if (size <= 1) return std::string();
   std::string text(size, '\0');
   CertNameToStrA(X509_ASN_ENCODING, const_cast<CERT_NAME_BLOB*>(name), type, text.data(), size);
@@ -76,8 +76,7 @@ bool NamesAddress(PCCERT_CONTEXT certificate, const IpAddress& address) {
   for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
     const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
     const DWORD length = address.family == 4 ? 4 : 16;
-    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
-            entry.IPAddress.cbData == length &&
+    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == length &&
             std::memcmp(entry.IPAddress.pbData, address.bytes, length) == 0;
   }
   LocalFree(names);
@@ -137,8 +136,8 @@ class SChannelChannel : public TlsChannel {
   bool Seal(std::string_view text, std::string* wire) override {
     if (status_ != TlsStatus::kOpen) return false;
     while (!text.empty()) {
-      std::size_t size = text.size() < sizes_.cbMaximumMessage ? text.size()
-                                                                 : sizes_.cbMaximumMessage;
+      std::size_t size =
+          text.size() < sizes_.cbMaximumMessage ? text.size() : sizes_.cbMaximumMessage;
       std::string record(sizes_.cbHeader + size + sizes_.cbTrailer, '\0');
       std::memcpy(record.data() + sizes_.cbHeader, text.data(), size);
       SecBuffer buffers[4] = {
@@ -168,9 +167,8 @@ class SChannelChannel : public TlsChannel {
     SecBuffer out = {0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDescription = {SECBUFFER_VERSION, 1, &out};
     ULONG attributes = 0;
-    InitializeSecurityContextA(credentials_, &context_, const_cast<char*>(host_.c_str()),
-                               kRequest, 0, 0, nullptr, 0, nullptr, &outDescription,
-                               &attributes, nullptr);
+    InitializeSecurityContextA(credentials_, &context_, const_cast<char*>(host_.c_str()), kRequest,
+                               0, 0, nullptr, 0, nullptr, &outDescription, &attributes, nullptr);
     TakeToken(out, wire);
   }
 
@@ -239,7 +237,8 @@ class SChannelChannel : public TlsChannel {
         }
       }
       if (status == SEC_E_OK) {
-        SECURITY_STATUS sizes = QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_);
+        SECURITY_STATUS sizes =
+            QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_);
         if (sizes != SEC_E_OK) return Fail(CodeText("no stream sizes", sizes));
         status_ = TlsStatus::kOpen;
         return status_;
@@ -259,8 +258,8 @@ class SChannelChannel : public TlsChannel {
   PCCERT_CONTEXT Certificate() const {
     PCCERT_CONTEXT certificate = nullptr;
     if (!haveContext_ ||
-        QueryContextAttributesA(const_cast<CtxtHandle*>(&context_),
-                                SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK) {
+        QueryContextAttributesA(const_cast<CtxtHandle*>(&context_), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
+                                &certificate) != SEC_E_OK) {
       return nullptr;
     }
     return certificate;
@@ -298,8 +297,8 @@ class SChannelChannel : public TlsChannel {
       policyPara.dwFlags = CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG;
       const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
       PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
-      PCCERT_CONTEXT found =
-          CertFindCertificateInStore(trust_, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
+      PCCERT_CONTEXT found = CertFindCertificateInStore(trust_, X509_ASN_ENCODING, 0,
+                                                        CERT_FIND_EXISTING, root, nullptr);
       rootOurs = found != nullptr &&
                  CertCompareCertificateName(X509_ASN_ENCODING, &root->pCertInfo->Subject,
                                             &root->pCertInfo->Issuer);
@@ -395,8 +394,8 @@ HCERTSTORE LoadCaFile(const std::string& path) {
     end += kEnd.size();
     std::string pem = text.substr(at, end - at);
     DWORD size = 0;
-    if (CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                             CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+    if (CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                             nullptr, &size, nullptr, nullptr)) {
       std::string der(size, '\0');
       if (CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
                                CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()),
@@ -433,9 +432,9 @@ std::unique_ptr<TlsContext> TlsContext::Create(const std::string& caFile, std::s
   settings.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
   CredHandle credentials;
   TimeStamp expiry;
-  SECURITY_STATUS status = AcquireCredentialsHandleA(
-      nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_OUTBOUND, nullptr, &settings, nullptr,
-      nullptr, &credentials, &expiry);
+  SECURITY_STATUS status =
+      AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_OUTBOUND,
+                                nullptr, &settings, nullptr, nullptr, &credentials, &expiry);
   if (status != SEC_E_OK) {
     *error = CodeText("AcquireCredentialsHandle failed", status);
     if (trust != nullptr) CertCloseStore(trust, 0);
