@@ -1,6 +1,7 @@
 """The treevox command over IPv6: vsftpd listening on ::1 and the same folder served by
 vsftpd on 127.0.0.1 give the same report in every mode (passive through EPSV, active through
-EPRT, one recursive LIST or folder by folder), the root named "ftp://[::1]:PORT".
+EPRT, one recursive LIST or folder by folder), the root named "ftp://[::1]:PORT"; and over
+explicit TLS, whose certificate check takes the IPv6 address among the certificate's names.
 
 usage: ipv6_test.py PATH-TO-TREEVOX [unittest arguments]
 A machine without an IPv6 loopback skips the test (exit status 77) and says why.
@@ -13,6 +14,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tls_test  # noqa: E402
 
 TREEVOX = None
 
@@ -48,7 +52,7 @@ def free_port(family, address):
 
 
 class Vsftpd:
-    def __init__(self, work, root, name, address):
+    def __init__(self, work, root, name, address, *more):
         ipv6 = ":" in address
         family = socket.AF_INET6 if ipv6 else socket.AF_INET
         self.port = free_port(family, address)
@@ -64,7 +68,7 @@ class Vsftpd:
                 "local_enable=NO", "write_enable=NO", "pasv_enable=YES", "port_enable=YES",
                 "connect_from_port_20=NO", "seccomp_sandbox=NO", "use_localtime=NO",
                 "secure_chroot_dir=" + empty, "dirmessage_enable=NO", "max_clients=0",
-                "max_per_ip=0", "ls_recurse_enable=YES", ""]))
+                "max_per_ip=0", "ls_recurse_enable=YES", *more, ""]))
         self.process = subprocess.Popen(["/usr/sbin/vsftpd", config])
         deadline = time.time() + 10
         while True:
@@ -103,11 +107,18 @@ class OverIPv6(unittest.TestCase):
             os.chmod(folder, 0o755)
         cls.v4 = Vsftpd(cls.work, cls.top, "v4", "127.0.0.1")
         cls.v6 = Vsftpd(cls.work, cls.top, "v6", "::1")
+        cls.certs = tls_test.make_certificates(cls.work)
+        cls.v6tls = Vsftpd(cls.work, cls.top, "v6tls", "::1",
+                           *tls_test.tls_settings(cls.certs["server.pem"],
+                                                  cls.certs["server.key"]))
+        cls.v6stranger = Vsftpd(cls.work, cls.top, "v6stranger", "::1",
+                                *tls_test.tls_settings(cls.certs["stranger.pem"],
+                                                       cls.certs["stranger.key"]))
 
     @classmethod
     def tearDownClass(cls):
-        cls.v4.stop()
-        cls.v6.stop()
+        for server in (cls.v4, cls.v6, cls.v6tls, cls.v6stranger):
+            server.stop()
         shutil.rmtree(cls.work)
 
     def test_every_mode_gives_the_tree_of_ipv4(self):
@@ -123,6 +134,23 @@ class OverIPv6(unittest.TestCase):
                 self.assertEqual((over4.returncode, over6.returncode), (0, 0), what)
                 self.assertIn(b"top.txt", over6.stdout, what)
                 self.assertEqual(over6.stdout, over4.stdout.replace(v4_root, v6_root), what)
+
+    def test_tls_checks_the_ipv6_address_in_the_certificate(self):
+        plain = run("ftp://[::1]:%d/" % self.v6.port, "--report", "list", "--raw",
+                    "--per-folder")
+        self.assertEqual(plain.returncode, 0, plain.stderr)
+        url = "ftp://[::1]:%d/" % self.v6tls.port
+        for mode in ([], ["--per-folder", "--active"]):
+            tls = run("--tls", url, "--cacert", self.certs["ca.pem"], "--report", "list",
+                      "--raw", *mode)
+            self.assertEqual(tls.returncode, 0, (mode, tls.stderr))
+            self.assertEqual(tls.stdout, plain.stdout.replace(b":%d/" % self.v6.port,
+                                                              b":%d/" % self.v6tls.port), mode)
+        # The same CA's certificate for another name does not name ::1.
+        stranger = run("--tls", "ftp://[::1]:%d/" % self.v6stranger.port, "--cacert",
+                       self.certs["ca.pem"], "--report", "list")
+        self.assertEqual(stranger.returncode, 1, stranger.stderr)
+        self.assertIn(tls_test.fingerprint(self.certs["stranger.pem"]).encode(), stranger.stderr)
 
     def test_a_starting_folder_names_the_root(self):
         result = run("ftp://[::1]:%d/pub/deep" % self.v6.port, "--ascii", "--no-extended",

@@ -6,7 +6,7 @@ refusing AUTH TLS, a server dropping the connection in the middle of a listing.
 usage: tls_test.py [--emulator PROGRAM] PATH-TO-TREEVOX [--no-reuse] [unittest arguments]
 
 Certificates are made here with openssl: a test CA and a server certificate it signed for
-127.0.0.1 and localhost, a self-signed one, and another CA that signed nothing the servers
+127.0.0.1, ::1 and localhost, a self-signed one, and another CA that signed nothing the servers
 show. With --emulator the command (the Windows treevox.com) runs through it, under Wine;
 --no-reuse gives vsftpd require_ssl_reuse=NO, for TLS libraries that do not resume sessions.
 """
@@ -58,11 +58,11 @@ def make_certificates(folder):
         "other.key")}
     for name, subject in (("ca", "Treevox Test CA"), ("other", "Treevox Other CA"),
                           ("self", "Treevox Self Signed")):
-        extra = ["-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"] if name == "self" else []
+        extra = ["-addext", "subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost"] if name == "self" else []
         openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                 "/CN=" + subject, "-keyout", p[name + ".key"], "-out", p[name + ".pem"], *extra)
     # The server's certificate names this host; the stranger's, signed by the same CA, another.
-    for name, names in (("server", "IP:127.0.0.1,DNS:localhost"),
+    for name, names in (("server", "IP:127.0.0.1,IP:::1,DNS:localhost"),
                         ("stranger", "DNS:elsewhere.example")):
         p[name + ".pem"] = os.path.join(folder, name + ".pem")
         p[name + ".key"] = os.path.join(folder, name + ".key")
