@@ -62,8 +62,8 @@ class Vsftpd:
 
 
 class Pyftp:
-    """mode: "normal", "stall:WORD" (a LIST whose path holds WORD answers 150 and then
-    nothing; `stalled` is set once it has) or "big:N" (every LIST sends N generated file lines)."""
+    """mode: "normal", "stall:WORD" (a LIST or MLSD whose path holds WORD answers 150 and
+    then nothing; `stalled` is set once it has) or "big:N" (every LIST sends N generated file lines)."""
 
     def __init__(self, root, mode="normal", address="127.0.0.1"):
         self.stalled = threading.Event()
@@ -75,10 +75,18 @@ class Pyftp:
         class Handler(FTPHandler):
             unicode_errors = "surrogateescape"
 
+            def stall(self, path):
+                if not (mode.startswith("stall:") and mode[6:] in path):
+                    return False
+                self.respond("150 Here it comes, slowly.")
+                stalled.set()
+                return True
+
+            def ftp_MLSD(self, path):
+                return None if self.stall(path) else super().ftp_MLSD(path)
+
             def ftp_LIST(self, path):
-                if mode.startswith("stall:") and mode[6:] in path:
-                    self.respond("150 Here it comes, slowly.")
-                    stalled.set()
+                if self.stall(path):
                     return None
                 if mode.startswith("big:"):
                     count = int(mode[4:])
