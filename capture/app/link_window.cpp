@@ -75,10 +75,15 @@ LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
       InvalidateRect(link, nullptr, TRUE);
       return 0;
     case WM_LBUTTONDOWN:
+      // The capture marks a press that began on the link; a release after a press
+      // elsewhere must not follow it.
       SetFocus(link);
+      SetCapture(link);
       return 0;
     case WM_LBUTTONUP:
-      if (state) Follow(link, state);
+      if (GetCapture() != link) return 0;
+      ReleaseCapture();
+      if (state && GetFocus() == link) Follow(link, state);
       return 0;
     case WM_KEYDOWN:
       // The first press only, not the repeats of a held key.

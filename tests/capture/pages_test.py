@@ -435,8 +435,9 @@ def link_colours(shot, box):
 
 def about_link():
     """The link of the About box: blue until followed, then purple; Tab gives it the focus
-    rectangle, Space follows it, so does a click; each visit opens our own address with
-    the shell (Wine's browser launcher runs a recording script)."""
+    rectangle, Space follows it, so does a click, but not a release over it after a press
+    elsewhere; each visit opens our own address with the shell (Wine's browser launcher runs
+    a recording script)."""
     s = Scrivel("link")
     log = os.path.join(s.folder, BROWSER_LOG)
     script = os.path.join(s.folder, "browser.sh")
@@ -469,12 +470,26 @@ def about_link():
         check(len(set(edge(before))) == 1, "the link's edge is not plain before it has the focus")
         bench.focus_desktop()
         bench.click(about.left + (about.right - about.left) // 2, about.top + 10)
-        for _ in range(6):
-            if focused(about) == link.hwnd:
-                break
-            bench.key("Tab")
-        bench.wait_until(lambda: focused(about) == link.hwnd, "the focus on the link", 20)
-        bench.wait_until(lambda: frame_pixels() > 4, "the focus rectangle", 20)
+
+        def focus_link():
+            for _ in range(6):
+                if focused(about) == link.hwnd:
+                    break
+                bench.key("Tab")
+            bench.wait_until(lambda: focused(about) == link.hwnd, "the focus on the link", 20)
+            bench.wait_until(lambda: frame_pixels() > 4, "the focus rectangle", 20)
+        focus_link()
+
+        # Pressed beside the link and let go over it: no visit, focus or not. Tab takes the
+        # focus rectangle away after the release, which shows the release was handled.
+        bench.drag(about.left + 40, about.bottom - 30, (link.left + link.right) // 2,
+                   (link.top + link.bottom) // 2)
+        bench.key("Tab")
+        bench.wait_until(lambda: frame_pixels() == 0, "the focus rectangle to go", 20)
+        blue, purple = link_colours(screenshot("link_released.png"), box)
+        check(blue > 20 and purple == 0 and not os.path.exists(log),
+              f"a release after a press elsewhere followed the link: {blue} blue, {purple} purple")
+        focus_link()
 
         bench.key("space")
         bench.wait_until(lambda: os.path.exists(log) and open(log).read().count("\n") == 1, "the first visit", 60)

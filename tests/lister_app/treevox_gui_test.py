@@ -609,10 +609,66 @@ def firewall_about():
         check("Treevox for Windows Version 1.14" in texts, f"About texts {texts}")
         mail = bench.control(about.hwnd, ABOUT_MAIL)
         check(mail.text.startswith("support@"), f"mail link {mail.text!r}")
+        web_link(app, about)
         app.click(IDOK, about.hwnd)
         bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
     finally:
         app.end()
+
+
+LINK_COLOUR, VISITED_COLOUR = (0, 0, 238), (85, 26, 139)
+
+
+def link_colours(box):
+    with Image.open(bench.screenshot("treevox_link.png")) as shot:
+        colours = {c: n for n, c in shot.convert("RGB").crop(box).getcolors(1 << 16)}
+    return colours.get(LINK_COLOUR, 0), colours.get(VISITED_COLOUR, 0)
+
+
+def web_link(app, about):
+    """The About box's web link opens its address with the shell (Wine's browser launcher runs
+    a recording script) on a click, not on a release over it after a press elsewhere; once
+    opened it is drawn in the visited colour."""
+    log = os.path.join(app.folder, "browser.log")
+    script = os.path.join(app.folder, "browser.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\necho \"$1\" >> '{log}'\n")
+    os.chmod(script, 0o755)
+    key = r"HKCU\Software\Wine\WineBrowser"
+    reg = [bench.WINE_RUN, "reg"]
+    old = subprocess.run(reg + ["query", key, "/v", "Browsers"], capture_output=True, timeout=60)
+    subprocess.run(reg + ["add", key, "/v", "Browsers", "/t", "REG_SZ", "/d", script, "/f"],
+                   check=True, capture_output=True, timeout=60)
+    try:
+        web = bench.control(about.hwnd, IDS["IDC_ABOUT_WEB"])
+        box = (web.left, web.top, web.right, web.bottom)
+        middle = ((web.left + web.right) // 2, (web.top + web.bottom) // 2)
+        aside = (about.left + 12, about.bottom - 12)
+        # Pressed aside, the button held over the link (drawn in the hover colour), let go there.
+        bench.xdotool("mousemove", "--sync", *map(str, aside), "mousedown", "1")
+        bench.xdotool("mousemove", "--sync", *map(str, middle))
+        bench.wait_until(lambda: link_colours(box) == (0, 0), "the link in the hover colour", 20)
+        # Leaving the link redraws it, after the release was handled: still unvisited.
+        bench.xdotool("mouseup", "1", "mousemove", "--sync", *map(str, aside))
+        link, visited = bench.wait_until(lambda: (lambda c: c if c[0] > 20 else None)(link_colours(box)),
+                                         "the link drawn in its colour after the mouse left", 20)
+        check(visited == 0 and not os.path.exists(log),
+              f"a release after a press elsewhere opened the link ({visited} visited pixels, "
+              f"{open(log).read() if os.path.exists(log) else ''!r})")
+        bench.click(*middle)
+        bench.wait_until(lambda: os.path.exists(log) and open(log).read().count("\n") == 1,
+                         "the link's address opened", 60)
+        bench.xdotool("mousemove", "--sync", str(aside[0]), str(aside[1]))
+        bench.wait_until(lambda: link_colours(box)[1] > 20, "the link in the visited colour", 20)
+        with open(log) as f:
+            check(f.read().split() == ["http://www.orvanta.example/treevox/"], "another address opened")
+    finally:
+        if old.returncode == 0:
+            value = old.stdout.decode().split("REG_SZ", 1)[1].strip()
+            subprocess.run(reg + ["add", key, "/v", "Browsers", "/t", "REG_SZ", "/d", value, "/f"],
+                           capture_output=True, timeout=60)
+        else:
+            subprocess.run(reg + ["delete", key, "/v", "Browsers", "/f"], capture_output=True, timeout=60)
 
 
 def choose_folder(app, path):
