@@ -3,6 +3,7 @@ with real keys and mouse on the Wine bench; the settings are read back from the 
 usage: pages_test.py CASE"""
 import io
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,7 +18,7 @@ TCM_GETCURSEL = 0x130B
 TBM_GETPOS = 0x400
 EM_GETSEL = 0xB0
 IDOK = 1
-TAB_CAPTURE, TAB_SAVE = 2, 3
+TAB_OPTIONS, TAB_CAPTURE, TAB_SAVE = 1, 2, 3
 RUN = 1003  # the exit command of the tray menu
 MAGENTA = (255, 0, 255)
 IMAGES = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images.bmp")
@@ -229,6 +230,67 @@ def capture_enabling():
         hide(p)
         check(setting("Timer") == 1 and setting("Minutes") == 32766,
               f"Timer {setting('Timer')}, Minutes {setting('Minutes')}")
+    finally:
+        s.stop()
+
+
+def binary_setting(name):
+    """A 4-byte single of Scrivel's key as the registry holds it, or None."""
+    out = reg("query", SETTINGS_KEY, "/v", name).stdout.decode("utf-8", "replace").split()
+    if name not in out or out[-2] != "REG_BINARY":
+        return None
+    return struct.unpack("<f", bytes.fromhex(out[-1]))[0]
+
+
+def units_and_monitor_size():
+    """The unit buttons show the sizes again at once in the new unit (32.00 cm as 12.60 inch);
+    the monitor list enables the size fields for "自定义" only and shows each row's sizes; a
+    custom size is committed in the unit shown, an invalid one refused with message 12."""
+    s = Scrivel("units", MonitorSize=1, MonitorWidth=32, MonitorHeight=24, Units=0)
+    try:
+        s.start(visible=True)
+        p = Pages(s)
+        p.show(TAB_OPTIONS)
+        width, height = ID["IDC_MONITOR_WIDTH"], ID["IDC_MONITOR_HEIGHT"]
+        size_controls = [width, height] + [ID[n] for n in ("IDC_WIDTH_LABEL", "IDC_HEIGHT_LABEL",
+                                                           "IDC_WIDTH_UNIT", "IDC_HEIGHT_UNIT")]
+
+        def sizes():
+            return (bench.text(p.ctl(width).hwnd), bench.text(p.ctl(height).hwnd),
+                    bench.text(p.ctl(ID["IDC_WIDTH_UNIT"]).hwnd), bench.text(p.ctl(ID["IDC_HEIGHT_UNIT"]).hwnd))
+        check(sizes() == ("32.00", "24.00", "厘米", "厘米"), f"custom size in cm: {sizes()}")
+        check(all(p.enabled(i) for i in size_controls), "the custom size is disabled")
+        p.click_left(ID["IDC_UNITS_INCH"])
+        bench.wait_until(lambda: sizes() == ("12.60", "9.45", "inch", "inch"), "the sizes in inches", 20)
+
+        def pick_row(*keys):
+            p.click(ID["IDC_MONITOR_LIST"])
+            bench.key(*keys, "Return")
+        for keys, shown, custom in ((("Home",), ("0.00", "0.00"), False),
+                                    (("Down", "Down"), ("10.39", "7.80"), False),
+                                    (("Up",), ("12.60", "9.45"), True)):
+            pick_row(*keys)
+            p.wait_enabled(size_controls, custom, f"after {keys}: the size fields enabled {custom}")
+            bench.wait_until(lambda: sizes()[:2] == shown, f"after {keys}: the sizes {shown}", 20)
+        check(bench.text(p.ctl(ID["IDC_MONITOR_LIST"]).hwnd) == "自定义", "row 1 is not 自定义")
+
+        p.type_field(width, "1.2x")
+        p.click_tab_header()
+        answer(message_box("无效数字: 1.2x"))
+        field = p.ctl(width)
+        check(p.tab() == TAB_OPTIONS and focused(p.window) == field.hwnd, "the tab left an invalid width")
+        check(send(field.hwnd, EM_GETSEL) == 4 << 16, "the invalid width is not selected")
+        bench.type_text("15")
+        p.click_tab_header()
+        bench.wait_until(lambda: p.tab() == 0 and p.visible(1007), "the Actions tab", 20)
+        p.show(TAB_OPTIONS)
+        check(sizes() == ("15.00", "9.45", "inch", "inch"), f"the committed size {sizes()}")
+        p.click_left(ID["IDC_UNITS_CM"])
+        bench.wait_until(lambda: sizes() == ("38.10", "24.00", "厘米", "厘米"), "the sizes in cm", 20)
+        hide(p)
+        stored = (binary_setting("MonitorWidth"), binary_setting("MonitorHeight"), setting("MonitorSize"))
+        check(stored[2] == 1 and abs(stored[0] - 38.1) < 1e-4 and abs(stored[1] - 24.0) < 1e-4,
+              f"stored {stored}")
     finally:
         s.stop()
 
@@ -532,7 +594,7 @@ def new_button_on_tabs():
         s.stop()
 
 
-CASES = {f.__name__: f for f in (minutes_field, capture_enabling, jpeg_quality, settings_take_effect,
+CASES = {f.__name__: f for f in (minutes_field, capture_enabling, units_and_monitor_size, jpeg_quality, settings_take_effect,
                                   screenshots, about_link, new_button_on_tabs)}
 
 if __name__ == "__main__":
