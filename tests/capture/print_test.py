@@ -295,6 +295,37 @@ def cancel_and_removed_printer():
         printers.stop()
 
 
+PRINTERS_KEY = r"HKLM\System\CurrentControlSet\Control\Print\Printers"
+
+
+def printer_gone_from_system():
+    """The printer taken out of the system's list of printers while Scrivel runs: no device
+    context can be made for it, so printing shows message 8 at once, before any cancel dialog
+    (a hook of the test would hold one for 30 s: the message within 15 s proves there was
+    none); nothing reaches the queue and the window is usable again."""
+    printers = Printers([A4])
+    s = Scrivel("print_gone", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
+    hold = bench.start(HOLD_PROBE, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        check(hold.stdout.readline().strip() == "hooked", "the hold probe could not set its hook")
+        s.start("-m")
+        bench.deactivate()
+        bench.key("Print")
+        p = Pages(s)
+        bench.wait_until(lambda: p.tab() == 0 and p.enabled(IDS["IDC_PRINT"]), "the print button", 20)
+        check(reg("delete", PRINTERS_KEY + "\\" + A4, "/f").returncode == 0, "the printer stayed listed")
+        p.click(IDS["IDC_PRINT"])
+        answer(message_box("打印机错误! 请重置你的打印机然后重试.", timeout=15))
+        check(p.enabled(IDS["IDC_PRINT"]), "the print button stayed disabled")
+        check(not jobs(printers), f"a job reached the queue: {jobs(printers)}")
+    finally:
+        if hold.poll() is None:
+            hold.stdin.close()
+            hold.wait(timeout=30)
+        s.stop()
+        printers.stop()
+
+
 def list_items(p):
     """The printer list: its items with their screen rectangles, and the selected item's
     index (-1 for none)."""
@@ -502,7 +533,7 @@ def many_printers():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape,
+CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_gone_from_system,
                                   remembered_printer_with_borders, cancel_and_removed_printer,
                                   no_printer, many_printers)}
 
