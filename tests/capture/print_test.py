@@ -326,6 +326,51 @@ def printer_gone_from_system():
         printers.stop()
 
 
+def margins_in_inches():
+    """With inches as the unit the margins dialog shows the stored centimetres in inches, each
+    labelled "inch"; a margin that is no number is refused with message 12 and keeps the
+    dialog open; OK stores the inches typed as centimetres, Cancel changes nothing."""
+    printers = Printers([A4])
+    s = Scrivel("print_inches", Units=1, PrintMarginTop=2.54, PrintMarginLeft=1.27,
+                PrintMarginBottom=5.08, PrintMarginRight=0)
+    try:
+        s.start(visible=True)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        names = ("TOP", "LEFT", "BOTTOM", "RIGHT")
+
+        def shown(dialog):
+            return [(bench.control(dialog.hwnd, IDS[f"IDC_MARGIN_{n}"]).text,
+                     bench.control(dialog.hwnd, IDS[f"IDC_MARGIN_{n}_UNIT"]).text) for n in names]
+        dialog = open_margins(p)
+        check(shown(dialog) == [("1.00", "inch"), ("0.50", "inch"), ("2.00", "inch"), ("0.00", "inch")],
+              f"the margins in inches: {shown(dialog)}")
+        fill_margins(dialog, "0.5", "1", "1.5x", "0.25")
+        answer(message_box("无效数字: 1.5x"))
+        field = bench.control(dialog.hwnd, IDS["IDC_MARGIN_BOTTOM"])
+        check(focused(dialog) == field.hwnd and send(field.hwnd, EM_GETSEL) == 4 << 16,
+              "the refused margin is not focused and selected")
+        fill_margins(dialog, "0.5", "1", "1.5", "0.25")
+        bench.wait_until(lambda: not any(w.hwnd == dialog.hwnd and w.visible for w, _, _ in bench.top_windows()),
+                         "the margins dialog to close", 20)
+        dialog = open_margins(p)
+        check([t for t, _ in shown(dialog)] == ["0.50", "1.00", "1.50", "0.25"], f"kept {shown(dialog)}")
+        top = bench.control(dialog.hwnd, IDS["IDC_MARGIN_TOP"])
+        bench.click((top.left + top.right) // 2, (top.top + top.bottom) // 2)
+        bench.key("End", "shift+Home")
+        bench.type_text("9")
+        bench.wait_until(lambda: bench.text(top.hwnd) == "9", "9 typed", 20)
+        bench.key("Escape")
+        bench.wait_until(lambda: not any(w.hwnd == dialog.hwnd and w.visible for w, _, _ in bench.top_windows()),
+                         "the margins dialog to close", 20)
+        pages_test.hide(p)
+        stored = [round(margin_setting(f"PrintMargin{n.title()}"), 4) for n in names]
+        check(stored == [1.27, 2.54, 3.81, 0.635], f"margins stored as {stored} cm")
+    finally:
+        s.stop()
+        printers.stop()
+
+
 def list_items(p):
     """The printer list: its items with their screen rectangles, and the selected item's
     index (-1 for none)."""
@@ -533,7 +578,7 @@ def many_printers():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_gone_from_system,
+CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_gone_from_system, margins_in_inches,
                                   remembered_printer_with_borders, cancel_and_removed_printer,
                                   no_printer, many_printers)}
 
