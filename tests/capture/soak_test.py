@@ -10,7 +10,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from scrivel_bench import Scrivel, bench, check, wait_overlay_gone, windows_path  # noqa: E402
+from scrivel_bench import Scrivel, bench, check, screenshot, wait_overlay_gone, windows_path  # noqa: E402
 
 PROBE = bench.tool("tests", "capture", "clipboard_probe.exe")
 # Growth of the private bytes between the warm-up and the end that still counts as flat: far
@@ -136,6 +136,9 @@ class AdjustOk(Round):
         from adjust_test import Dialog
         bench.key("Print")
         dialog = Dialog()
+        # Laid out and filled once the size label shows the picture's size.
+        dialog.wait_text("IDC_SIZE_LABEL", "%d x %d" % screenshot("soak_adjust.png").size)
+        bench.activate(dialog.window)
         dialog.click("IDOK")
         dialog.gone()
 
