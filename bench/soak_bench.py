@@ -9,10 +9,11 @@ picture and report is checked complete; no temporary file may be left.
 
 usage: /usr/bin/python3 bench/soak_bench.py [ROUNDS]   (as root, after scripts/build win64;
 starts its own Xvfb and Wine desktop unless DISPLAY is set). ROUNDS (default 300) is the
-number of captures saved into the series; the slower actions and Treevox take a third of it.
+number of captures saved into the series; the slower rounds run a third to a tenth as often.
 """
 import os
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,6 +49,7 @@ def treevox(rounds, warm):
     """Each round: a run, three reports of its tree and a local listing of the same folder,
     checked against the oracle's reports."""
     root, pub = gui.served_site()
+    local_root = tempfile.mkdtemp(prefix="tvx-soak-local-")
     server = Vsftpd(root)
     app = gui.App()
     try:
@@ -57,7 +59,11 @@ def treevox(rounds, warm):
         entries = gui.entries_of(pub)
         expected = {gui.TREE: gui.oracle_report(entries, base), gui.LIST: gui.oracle_report(entries, base, "--list"),
                     gui.URL: gui.oracle_report(entries, base, "--urls")}
-        local = gui.oracle_report(gui.entries_of(pub, folder_sizes=False), "file://" + gui.winpath(pub))
+        # The local folder's names on disk in UTF-8, as Wine reads them.
+        gui.make_site(local_root, disk_encoding="utf-8")
+        local_pub = os.path.join(local_root, "pub")
+        local = gui.oracle_report(gui.entries_of(local_pub, folder_sizes=False, disk_encoding="utf-8"),
+                                  "file://" + gui.winpath(local_pub))
         for n in range(1, rounds + 1):
             # The view's text is read through the save dialog, slowly: in full in the first and
             # the last round, by its status in the others.
@@ -74,7 +80,7 @@ def treevox(rounds, warm):
                 if full:
                     gui.same_text(app.view(), expected[button], f"run {n}, report {button}")
             app.click(gui.LOCAL)
-            gui.choose_folder(app, gui.winpath(pub))
+            gui.choose_folder(app, gui.winpath(local_pub))
             app.expect_message("Finished.")
             if full:
                 gui.same_text(app.view(), local, f"run {n}, local listing")
@@ -84,16 +90,18 @@ def treevox(rounds, warm):
         bench.check(not soak_test.temporary_files(), "temporary files left")
         report("Treevox run and reports", rounds, warm, after_warm, at_end, time.perf_counter() - start)
     finally:
-        app.end(servers=[server], folders=[root])
+        app.end(servers=[server], folders=[root, local_root])
 
 
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 300
-    few = max(rounds // 3, 4)
-    scrivel("save series", rounds, rounds // 10)
-    for name in ("copy", "save as", "print", "adjust ok"):
-        scrivel(name, few, few // 10 + 1)
-    treevox(few, few // 10 + 1)
+    # The slower rounds fewer times: a copy starts the clipboard probe twice, Save As types
+    # into the file dialog, a Treevox round saves its view through the save dialog.
+    for name, share in (("save series", 1), ("copy", 5), ("save as", 10), ("print", 5), ("adjust ok", 3)):
+        count = max(rounds // share, 4)
+        scrivel(name, count, count // 10 + 1)
+    count = max(rounds // 10, 4)
+    treevox(count, count // 10 + 1)
 
 
 if __name__ == "__main__":
