@@ -54,6 +54,7 @@ def treevox(rounds, warm):
     app = gui.App()
     try:
         start = time.perf_counter()
+        temporary = soak_test.temporary_folder()
         gui.connect_to(app, server.port)
         base = f"ftp://127.0.0.1:{server.port}/pub"
         entries = gui.entries_of(pub)
@@ -87,7 +88,8 @@ def treevox(rounds, warm):
             if n == warm:
                 after_warm = treevox_memory(app)
         at_end = treevox_memory(app)
-        bench.check(not soak_test.temporary_files(), "temporary files left")
+        left = soak_test.temporary_folder() - temporary
+        bench.check(not left, f"temporary files left: {sorted(left)}")
         report("Treevox run and reports", rounds, warm, after_warm, at_end, time.perf_counter() - start)
     finally:
         app.end(servers=[server], folders=[root, local_root])

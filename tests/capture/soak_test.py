@@ -23,10 +23,15 @@ def memory(s):
     return tuple(int(v) for v in bench.wintool("memory", s.window.hwnd)[1].split())
 
 
-def temporary_files():
-    """Scrivel's temporary pictures left in the user's temporary folder of the bench's prefix."""
+def temporary_folder():
+    """The files in the user's temporary folder of the bench's prefix."""
     folder = os.path.join(bench.prefix(), "drive_c", "users", getpass.getuser(), "AppData", "Local", "Temp")
-    return [f for f in os.listdir(folder) if f.lower().startswith("scrivel")] if os.path.isdir(folder) else []
+    return set(os.listdir(folder)) if os.path.isdir(folder) else set()
+
+
+def temporary_files():
+    """Scrivel's temporary pictures left in the temporary folder."""
+    return [f for f in temporary_folder() if f.lower().startswith("scrivel")]
 
 
 def complete(path, tail):
