@@ -7,6 +7,7 @@ Windows are found and read with wintool.exe inside the desktop; keys and mouse g
 xdotool to the desktop window, whose origin is the screen origin.
 """
 import atexit
+import contextlib
 import fcntl
 import os
 import re
@@ -77,6 +78,32 @@ def prefix():
     """The Wine prefix the bench's programs run in."""
     _ensure_display()
     return wine_setting("WINEPREFIX")
+
+
+# Where Wine (and Windows) read the screen's dots per inch: the user's desktop and the current
+# fonts. A program reads them when it starts.
+LOG_PIXELS_KEYS = (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts")
+
+
+@contextlib.contextmanager
+def log_pixels(dpi):
+    """Programs started inside see a screen of `dpi` dots per inch; the setting is put back
+    afterwards."""
+    def reg(*args):
+        return subprocess.run([WINE_RUN, "reg", *args], capture_output=True, timeout=60)
+    old = {}
+    for key in LOG_PIXELS_KEYS:
+        before = reg("query", key, "/v", "LogPixels")
+        old[key] = before.stdout.split()[-1].decode() if before.returncode == 0 else None
+        reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        for key in LOG_PIXELS_KEYS:
+            if old[key] is None:
+                reg("delete", key, "/v", "LogPixels", "/f")
+            else:
+                reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
 
 
 def resource_ids(header):
