@@ -572,31 +572,34 @@ def about_link():
             reg("delete", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/f")
 
 
-def about_at_high_dpi():
-    """At 144 and 192 dots per inch the About box's link grows with its dialog (by the ratio to
-    96, as the OK button does): its text is not drawn at the 96-dpi size inside a larger box."""
-    sizes = {}
+def pages_at_high_dpi():
+    """At 144 and 192 dots per inch every page of the main window and the About box are laid
+    out as at 96, grown by the ratio: the About box's link too, whose font is not given in
+    dialog units."""
+    layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
-            s = Scrivel(f"about_dpi{dpi}")
+            s = Scrivel(f"pages_dpi{dpi}")
             try:
                 s.start(visible=True)
                 p = Pages(s)
+                for tab in range(6):
+                    s.post(WM_SHOWPAGE, 0, tab)
+                    bench.wait_until(lambda: p.tab() == tab and bench.layout(p.window) == bench.layout(p.window),
+                                     f"tab {tab} laid out", 20)
+                    layouts[dpi, tab] = bench.layout(p.window)
                 p.click(ID["IDC_ABOUT"])
                 about = bench.wait_until(lambda: next((w for w, cls, t in bench.top_windows()
                                                        if t == "关于 Scrivel Pro" and w.visible), None),
                                          "the About box", 30)
-                link = next(c for c in bench.children(about.hwnd) if c.cls == "CHyperlinkWnd")
-                ok = bench.control(about.hwnd, IDOK)
-                sizes[dpi] = (ok.right - ok.left, ok.bottom - ok.top, link.right - link.left, link.bottom - link.top)
-                print(dpi, "dpi: OK button and link", sizes[dpi])
+                layouts[dpi, "about"] = bench.layout(about)
                 bench.close(about.hwnd)
                 bench.wait_until(lambda: not window_alive(about.hwnd), "the About box to close", 20)
             finally:
                 s.stop()
     for dpi in (144, 192):
-        for what, size, base in zip(("OK width", "OK height", "link width", "link height"), sizes[dpi], sizes[96]):
-            check(abs(size / base - dpi / 96) <= 0.2 * dpi / 96, f"{dpi} dpi: {what} {size} against {base} at 96")
+        for page in list(range(6)) + ["about"]:
+            bench.check_scaled(f"{dpi} dpi, page {page}", layouts[dpi, page], layouts[96, page], dpi / 96)
 
 
 def new_button_on_tabs():
@@ -622,7 +625,7 @@ def new_button_on_tabs():
 
 
 CASES = {f.__name__: f for f in (minutes_field, capture_enabling, units_and_monitor_size, jpeg_quality, settings_take_effect,
-                                  screenshots, about_link, about_at_high_dpi, new_button_on_tabs)}
+                                  screenshots, about_link, pages_at_high_dpi, new_button_on_tabs)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -672,39 +672,29 @@ def web_link(app, about):
 
 
 def high_dpi():
-    """At 144 and 192 dots per inch the dialog, its buttons and the About box's link grow by
-    the setting's ratio to 96 (the program declares itself DPI aware, so the system draws it
-    at the screen's own resolution instead of stretching a 96-dpi picture of it); the buttons
-    stay clear of each other."""
+    """At 144 and 192 dots per inch the dialog and the About box are laid out as at 96, grown
+    by the ratio: the About box's links too, whose size follows their text. The program
+    declares itself DPI aware, so the system draws it at the screen's own resolution instead
+    of stretching a 96-dpi picture of it."""
     with open(os.path.join(BIN, "Treevox.exe"), "rb") as f:
         check(b"<dpiAware" in f.read(), "the manifest does not declare DPI awareness")
-    buttons = (FIREWALL, SAVE_SITE, LOAD_SITE, TREE, LIST, URL, HTML, ABOUT, SAVE, CONNECT, HELP, SCHEDULE, LOCAL)
-    sizes = {}
+    layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
             app = App()
             try:
                 check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
-                boxes = [app.ctl(b) for b in buttons]
-                for i, a in enumerate(boxes):
-                    for b in boxes[i + 1:]:
-                        check(a.right <= b.left or b.right <= a.left or a.bottom <= b.top or b.bottom <= a.top,
-                              f"{dpi} dpi: buttons {a.id} and {b.id} overlap")
+                layouts[dpi, "dialog"] = bench.layout(app.dialog)
                 app.click(ABOUT)
                 about = app.wait_popup("关于")
-                web = bench.control(about.hwnd, IDS["IDC_ABOUT_WEB"])
-                d = app.dialog
-                sizes[dpi] = (d.right - d.left, d.bottom - d.top, boxes[-1].right - boxes[-1].left,
-                              web.right - web.left, web.bottom - web.top)
-                print(dpi, "dpi: dialog, button, link", sizes[dpi])
+                layouts[dpi, "about"] = bench.layout(about)
                 app.click(IDOK, about.hwnd)
                 bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
             finally:
                 app.end()
     for dpi in (144, 192):
-        for what, size, base in zip(("dialog width", "dialog height", "button width", "link width", "link height"),
-                                    sizes[dpi], sizes[96]):
-            check(abs(size / base - dpi / 96) <= 0.15 * dpi / 96, f"{dpi} dpi: {what} {size} against {base} at 96")
+        for window in ("dialog", "about"):
+            bench.check_scaled(f"{dpi} dpi, {window}", layouts[dpi, window], layouts[96, window], dpi / 96)
 
 
 def choose_folder(app, path):

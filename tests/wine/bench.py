@@ -106,6 +106,31 @@ def log_pixels(dpi):
                 reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
 
 
+def layout(window):
+    """Every visible control of the window and its pages: place relative to the window and size,
+    keyed by identifier, class and order among equals."""
+    seen, places = {}, {}
+    for c in children(window.hwnd):
+        if c.visible:
+            key = (c.id, c.cls, seen.setdefault((c.id, c.cls), 0))
+            seen[(c.id, c.cls)] += 1
+            places[key] = (c.left - window.left, c.top - window.top, c.right - c.left, c.bottom - c.top)
+    return places
+
+
+def check_scaled(what, places, base, ratio):
+    """Each control where the 96-dpi layout puts it, grown by `ratio` (dialog units round)."""
+    check(places.keys() == base.keys(), f"{what}: other controls than at 96 dpi")
+    for key, values in places.items():
+        # An up-down control takes the width the system gives scroll arrows.
+        system_width = key[1] == "msctls_updown32"
+        for i, (value, at96) in enumerate(zip(values, base[key])):
+            if system_width and i == 2:
+                continue
+            check(abs(value - at96 * ratio) <= 0.15 * at96 * ratio + 4,
+                  f"{what}: control {key} at {values}, at 96 dpi {base[key]}")
+
+
 def resource_ids(header):
     """The #define NAME NUMBER lines of a program's resource.h (a path relative to the source
     folder), as a dict, so that scripts name controls as the program does."""
