@@ -298,14 +298,19 @@ def cancel_and_removed_printer():
 PRINTERS_KEY = r"HKLM\System\CurrentControlSet\Control\Print\Printers"
 
 
-def printer_gone_from_system():
-    """The printer taken out of the system's list of printers while Scrivel runs: no device
-    context can be made for it, so printing shows message 8 at once, before any cancel dialog
-    (a hook of the test would hold one for 30 s: the message within 15 s proves there was
-    none); nothing reaches the queue and the window is usable again."""
+def printer_errors():
+    """Message 8 for the two ways a print can fail before its page. The spooler cannot write
+    the job (its folder in the prefix replaced by a file): the device context is made, the
+    cancel dialog shows (a hook of the test holds it until a click has arrived) and closes
+    with the message when the job cannot start. The printer taken out of the system's list
+    while Scrivel runs: no device context, so the message comes before any cancel dialog
+    (the hook would hold one for 30 s: the message within 15 s proves there was none).
+    Nothing reaches the queue and the window is usable again."""
     printers = Printers([A4])
-    s = Scrivel("print_gone", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
+    s = Scrivel("print_errors", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
     hold = bench.start(HOLD_PROBE, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    spool = os.path.join(bench.prefix(), "drive_c", "windows", "system32", "spool", "printers")
+    kept = spool + ".kept"
     try:
         check(hold.stdout.readline().strip() == "hooked", "the hold probe could not set its hook")
         s.start("-m")
@@ -313,12 +318,26 @@ def printer_gone_from_system():
         bench.key("Print")
         p = Pages(s)
         bench.wait_until(lambda: p.tab() == 0 and p.enabled(IDS["IDC_PRINT"]), "the print button", 20)
+        os.rename(spool, kept)
+        open(spool, "wb").close()
+        p.click(IDS["IDC_PRINT"])
+        dialog = cancel_dialog()
+        bench.click(dialog.left + 12, dialog.bottom - 8)  # beside its button: the hold ends
+        answer(message_box("打印机错误! 请重置你的打印机然后重试."))
+        check(not any(w.hwnd == dialog.hwnd for w, _, _ in bench.top_windows()), "the cancel dialog stayed")
+        os.remove(spool)
+        os.rename(kept, spool)
+
         check(reg("delete", PRINTERS_KEY + "\\" + A4, "/f").returncode == 0, "the printer stayed listed")
         p.click(IDS["IDC_PRINT"])
         answer(message_box("打印机错误! 请重置你的打印机然后重试.", timeout=15))
         check(p.enabled(IDS["IDC_PRINT"]), "the print button stayed disabled")
         check(not jobs(printers), f"a job reached the queue: {jobs(printers)}")
     finally:
+        if os.path.exists(kept):
+            if os.path.isfile(spool):
+                os.remove(spool)
+            os.rename(kept, spool)
         if hold.poll() is None:
             hold.stdin.close()
             hold.wait(timeout=30)
@@ -578,7 +597,7 @@ def many_printers():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_gone_from_system, margins_in_inches,
+CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_errors, margins_in_inches,
                                   remembered_printer_with_borders, cancel_and_removed_printer,
                                   no_printer, many_printers)}
 
