@@ -14,6 +14,7 @@ constexpr char kClassName[] = "CHyperlinkWnd";
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 constexpr COLORREF kVisitedColour = RGB(128, 0, 128);
 constexpr int kFontHeight = 16;
+constexpr int kBaseDpi = 96;
 constexpr int kTextBytes = 260;
 // Room around the text for the focus rectangle.
 constexpr int kExtraWidth = 4;
@@ -75,10 +76,15 @@ LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
       InvalidateRect(link, nullptr, TRUE);
       return 0;
     case WM_LBUTTONDOWN:
+      // The capture marks a press that began on the link; a release after a press
+      // elsewhere must not follow it.
       SetFocus(link);
+      SetCapture(link);
       return 0;
     case WM_LBUTTONUP:
-      if (state) Follow(link, state);
+      if (GetCapture() != link) return 0;
+      ReleaseCapture();
+      if (state && GetFocus() == link) Follow(link, state);
       return 0;
     case WM_KEYDOWN:
       // The first press only, not the repeats of a held key.
@@ -117,7 +123,12 @@ HWND AttachLinkWindow(HWND dialog, int id, const char* address) {
   HWND before = GetWindow(placeholder, GW_HWNDPREV);
   DestroyWindow(placeholder);
 
-  HFONT font = CreateFontA(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
+  // The font's height is given for 96 dots per inch; the dialog around it grows with the
+  // screen's setting, so the link does too.
+  HDC screen = GetDC(dialog);
+  const int fontHeight = MulDiv(kFontHeight, GetDeviceCaps(screen, LOGPIXELSY), kBaseDpi);
+  ReleaseDC(dialog, screen);
+  HFONT font = CreateFontA(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
   SIZE extent = TextExtent(dialog, font, text);

@@ -210,11 +210,22 @@ LRESULT HyperlinkControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       OnMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       break;
+    case WM_LBUTTONDOWN:
+      // Taken again while hovering, the capture may report a change to this window itself.
+      SetCapture(window_);
+      pressed_ = true;
+      break;
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      break;
     case WM_LBUTTONUP: {
+      // Only a press that began on the link and stayed on it opens the address.
       POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       RECT client;
       GetClientRect(window_, &client);
-      if (PtInRect(&client, point)) Click();
+      bool opens = pressed_ && PtInRect(&client, point);
+      pressed_ = false;
+      if (opens) Click();
       break;
     }
     default:

@@ -38,6 +38,8 @@ class HyperlinkControl {
   std::string url_;
   COLORREF hoverColour_;
   bool mouseOver_ = false;
+  // A left press began on the link and the capture has stayed with it since.
+  bool pressed_ = false;
   bool visited_ = false;
   bool underline_ = true;
   bool adjustToFit_ = true;

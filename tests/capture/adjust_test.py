@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
     IDS, SETTINGS_KEY, Scrivel, bench, check, overlay, reg, same_pixels, screenshot, wait_overlay_gone)
 from capture_test import message_box, to_mode  # noqa: E402
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 import glyphs  # noqa: E402
@@ -396,6 +396,100 @@ def auto_trim():
         s.stop()
 
 
+def scroll_bars_edge_drag():
+    """A double click on the Actions tab's preview opens the dialog. Zoomed in, the horizontal
+    scroll bar's arrow scrolls by one picture pixel and its trough by a view's width; each thumb
+    dragged to its start scrolls to 0. A rectangle drawn from the view out past its right and
+    bottom edges, the mouse held there, scrolls the view on the timer until the rectangle
+    reaches the picture's corner."""
+    proc, probe = start_probe("blocks", *BLOCKS)
+    s = Scrivel("adjust_scroll", CaptureMode=0, DefaultAction=0, DefaultColorMode=6)
+    try:
+        s.start("-m")
+        bench.deactivate()
+        picture = capture_rectangle(AROUND_BLOCKS)
+        window = s.main_window(visible=True)
+        stop_probe(proc, probe)
+        proc = None
+        preview = bench.control(window.hwnd, IDS["IDC_PREVIEW"])
+        bench.xdotool("mousemove", "--sync", str((preview.left + preview.right) // 2),
+                      str((preview.top + preview.bottom) // 2))
+        bench.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        dialog = Dialog()
+        left, top, w, h = dialog.view()
+        view_w, view_h = w - 4, h - 4
+        step = ZOOMS.index(dialog.zoom())
+        while ZOOMS[step] * picture.height < 2 * view_h:
+            step += 1
+            bench.xdotool("mousemove", "--sync", str(left + w // 2), str(top + h // 2), "click", "5")
+            dialog.wait_text("IDC_ZOOM_GROUP", "%.0f %%" % (ZOOMS[step] * 100))
+        zoom = ZOOMS[step]
+        limit_x = int(picture.width - view_w / zoom + 1)
+        limit_y = int(picture.height - view_h / zoom + 1)
+        start_x = min(max(picture.width // 2 - int(view_w / zoom * 0.5), 0), limit_x)
+        start_y = min(max(picture.height // 2 - int(view_h / zoom * 0.5), 0), limit_y)
+        columns, rows = (view_w - 4) // zoom, (view_h - 4) // zoom
+
+        def shows(sx, sy):
+            """The view shows the picture from pixel (sx, sy) at its top-left corner."""
+            shot = screenshot("adjust_scroll.png").convert("RGB")
+            shown = shot.crop((left + 2, top + 2, left + 2 + columns * zoom, top + 2 + rows * zoom))
+            want = picture.crop((sx, sy, sx + columns, sy + rows)).resize(shown.size, Image.NEAREST)
+            return ImageChops.difference(shown, want).getbbox() is None
+
+        def wait_shows(sx, sy, what):
+            bench.wait_until(lambda: shows(sx, sy), f"{what}: the view scrolled to {sx}, {sy}", 20)
+        wait_shows(start_x, start_y, "zoomed in")
+
+        view = dialog.control("IDC_ADJUST_VIEW")
+        bar = view.bottom - 2 - (top + h)  # the scroll bars' breadth, inside a 1-pixel border
+        across_y = top + h + bar // 2
+        bench.click(left + w - bar // 2, across_y)
+        wait_shows(start_x + 1, start_y, "the right arrow")
+        bench.click(left + w - bar - 3, across_y)
+        page_x = min(start_x + 1 + int(view_w / zoom), limit_x)
+        wait_shows(page_x, start_y, "the trough right of the thumb")
+
+        def thumb_middle(length, page, size, pos):
+            """Where a scroll bar of `length` pixels between its arrows draws its thumb's middle."""
+            thumb = max(length * page // (size + 1), 6)
+            return bar + (length - thumb) * pos // (size - page + 1) + thumb // 2
+        page_w, page_h = int(view_w / zoom + 1), int(view_h / zoom + 1)
+        x = left + thumb_middle(w - 2 * bar, page_w, picture.width, page_x)
+        bench.drag(x, across_y, left, across_y)
+        wait_shows(0, start_y, "the horizontal thumb dragged to its start")
+        down_x = left + w + bar // 2
+        y = top + thumb_middle(h - 2 * bar, page_h, picture.height, start_y)
+        bench.drag(down_x, y, down_x, top)
+        wait_shows(0, 0, "the vertical thumb dragged to its start")
+
+        # From picture pixel (10, 10) out past the corner: only scrolling lets the band reach
+        # the picture's far corner.
+        bench.xdotool("mousemove", "--sync", str(left + 2 + 10 * zoom), str(top + 2 + 10 * zoom),
+                      "mousedown", "1")
+        bench.xdotool("mousemove", "--sync", str(left + w // 2), str(top + h // 2))
+        bench.xdotool("mousemove", "--sync", str(left + w + 30), str(top + h + 30))
+        size = f"{picture.width - 10} x {picture.height - 10}"
+        try:
+            dialog.wait_text("IDC_SIZE_LABEL", size)
+        finally:
+            bench.xdotool("mouseup", "1")
+        # Zoomed to fit, the whole picture shows with the crop lines around the kept part.
+        bench.wait_until(lambda: dialog.zoom() < zoom, "the crop zoomed to fit", 20)
+        check(dialog.text("IDC_SIZE_LABEL") == size, f"crop {dialog.text('IDC_SIZE_LABEL')!r}")
+        zoom = dialog.zoom()
+        x, y, dw, dh = dialog.place(picture.size, zoom)
+        kept = Image.open(bench.display_at_rest("adjust_edge_crop.png")).convert("RGB").crop((x + int(10 * zoom), y + int(10 * zoom), x + dw, y + dh))
+        same_pixels_image(kept, picture.crop((10, 10, picture.width, picture.height)).resize(kept.size, Image.NEAREST),
+                          "the kept part between the crop lines")
+        bench.key("Escape")
+        dialog.gone()
+    finally:
+        if proc:
+            stop_probe(proc, probe)
+        s.stop()
+
+
 def stored(name):
     out = reg("query", SETTINGS_KEY, "/v", name).stdout.decode("utf-8", "replace")
     for line in out.splitlines():
@@ -469,7 +563,7 @@ def resize_maximise():
 
 
 CASES = {f.__name__: f for f in (view_zoom_wheel_preview, crop_lines_mode_ok, rectangle_original_cancel,
-                                  auto_trim, resize_maximise)}
+                                  auto_trim, scroll_bars_edge_drag, resize_maximise)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -536,30 +536,19 @@ def high_dpi():
     with open(os.path.join(bench.BINARY_DIR, "bin", "Scrivel.exe"), "rb") as f:
         program = f.read()
     check(b"<dpiAware" in program and b"PerMonitorV2" in program, "the manifest does not declare DPI awareness")
-    # Where Wine (and Windows) read the setting: the user's desktop and the current fonts.
-    keys = [r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"]
-    old = {}
-    for key in keys:
-        before = reg("query", key, "/v", "LogPixels")
-        old[key] = before.stdout.split()[-1].decode() if before.returncode == 0 else None
-        reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")
-    s = Scrivel("dpi", CaptureMode=2, DefaultAction=5)
-    try:
-        dpi = bench.wintool("dpi")[1].strip()
-        check(dpi == "144", f"the raised setting is not in force: {dpi} dpi")
-        s.start("-m")
-        bench.deactivate()
-        bench.key("Print")
-        path = bench.wait_file(s.shot("screen0001.png"))
-        wait_overlay_gone()
-        same_pixels(path, screenshot("dpi.png"), "capture at 144 dpi")
-    finally:
-        s.stop()
-        for key in keys:
-            if old[key] is None:
-                reg("delete", key, "/v", "LogPixels", "/f")
-            else:
-                reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
+    with bench.log_pixels(144):
+        s = Scrivel("dpi", CaptureMode=2, DefaultAction=5)
+        try:
+            dpi = bench.wintool("dpi")[1].strip()
+            check(dpi == "144", f"the raised setting is not in force: {dpi} dpi")
+            s.start("-m")
+            bench.deactivate()
+            bench.key("Print")
+            path = bench.wait_file(s.shot("screen0001.png"))
+            wait_overlay_gone()
+            same_pixels(path, screenshot("dpi.png"), "capture at 144 dpi")
+        finally:
+            s.stop()
 
 
 CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted, rectangle_mode,

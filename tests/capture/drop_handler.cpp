@@ -2,7 +2,8 @@
 // of the tests. The shell creates it for an entry of that type, tells it the entry's path
 // (IPersistFile::Load) and asks it for IDropTarget. Every DragEnter, Drop and DragLeave is
 // recorded as one UTF-8 line, "EVENT\tENTRY\tFILE..." (the files of the data object's
-// CF_HDROP), appended to the file the environment variable SCV_DROP_LOG names.
+// CF_HDROP), appended to the file the environment variable SCV_DROP_LOG names. An entry whose
+// name begins with "refuse" refuses every drop.
 #include <windows.h>
 
 #include <objidl.h>
@@ -99,7 +100,7 @@ class DropHandler : public IPersistFile, public IDropTarget {
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
     Record(L"enter", entry_, data);
-    *effect &= DROPEFFECT_COPY;
+    *effect &= Refuses() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
@@ -117,6 +118,12 @@ class DropHandler : public IPersistFile, public IDropTarget {
   }
 
  private:
+  // An entry whose name begins with "refuse" stands for a target that takes no file.
+  bool Refuses() const {
+    const size_t name = entry_.find_last_of(L"\\/");
+    return entry_.compare(name == std::wstring::npos ? 0 : name + 1, 6, L"refuse") == 0;
+  }
+
   LONG references_ = 1;
   std::wstring entry_;
 };

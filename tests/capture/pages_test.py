@@ -3,6 +3,7 @@ with real keys and mouse on the Wine bench; the settings are read back from the 
 usage: pages_test.py CASE"""
 import io
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,7 +18,7 @@ TCM_GETCURSEL = 0x130B
 TBM_GETPOS = 0x400
 EM_GETSEL = 0xB0
 IDOK = 1
-TAB_CAPTURE, TAB_SAVE = 2, 3
+TAB_OPTIONS, TAB_CAPTURE, TAB_SAVE = 1, 2, 3
 RUN = 1003  # the exit command of the tray menu
 MAGENTA = (255, 0, 255)
 IMAGES = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images.bmp")
@@ -233,6 +234,67 @@ def capture_enabling():
         s.stop()
 
 
+def binary_setting(name):
+    """A 4-byte single of Scrivel's key as the registry holds it, or None."""
+    out = reg("query", SETTINGS_KEY, "/v", name).stdout.decode("utf-8", "replace").split()
+    if name not in out or out[-2] != "REG_BINARY":
+        return None
+    return struct.unpack("<f", bytes.fromhex(out[-1]))[0]
+
+
+def units_and_monitor_size():
+    """The unit buttons show the sizes again at once in the new unit (32.00 cm as 12.60 inch);
+    the monitor list enables the size fields for "自定义" only and shows each row's sizes; a
+    custom size is committed in the unit shown, an invalid one refused with message 12."""
+    s = Scrivel("units", MonitorSize=1, MonitorWidth=32, MonitorHeight=24, Units=0)
+    try:
+        s.start(visible=True)
+        p = Pages(s)
+        p.show(TAB_OPTIONS)
+        width, height = ID["IDC_MONITOR_WIDTH"], ID["IDC_MONITOR_HEIGHT"]
+        size_controls = [width, height] + [ID[n] for n in ("IDC_WIDTH_LABEL", "IDC_HEIGHT_LABEL",
+                                                           "IDC_WIDTH_UNIT", "IDC_HEIGHT_UNIT")]
+
+        def sizes():
+            return (bench.text(p.ctl(width).hwnd), bench.text(p.ctl(height).hwnd),
+                    bench.text(p.ctl(ID["IDC_WIDTH_UNIT"]).hwnd), bench.text(p.ctl(ID["IDC_HEIGHT_UNIT"]).hwnd))
+        check(sizes() == ("32.00", "24.00", "厘米", "厘米"), f"custom size in cm: {sizes()}")
+        check(all(p.enabled(i) for i in size_controls), "the custom size is disabled")
+        p.click_left(ID["IDC_UNITS_INCH"])
+        bench.wait_until(lambda: sizes() == ("12.60", "9.45", "inch", "inch"), "the sizes in inches", 20)
+
+        def pick_row(*keys):
+            p.click(ID["IDC_MONITOR_LIST"])
+            bench.key(*keys, "Return")
+        for keys, shown, custom in ((("Home",), ("0.00", "0.00"), False),
+                                    (("Down", "Down"), ("10.39", "7.80"), False),
+                                    (("Up",), ("12.60", "9.45"), True)):
+            pick_row(*keys)
+            p.wait_enabled(size_controls, custom, f"after {keys}: the size fields enabled {custom}")
+            bench.wait_until(lambda: sizes()[:2] == shown, f"after {keys}: the sizes {shown}", 20)
+        check(bench.text(p.ctl(ID["IDC_MONITOR_LIST"]).hwnd) == "自定义", "row 1 is not 自定义")
+
+        p.type_field(width, "1.2x")
+        p.click_tab_header()
+        answer(message_box("无效数字: 1.2x"))
+        field = p.ctl(width)
+        check(p.tab() == TAB_OPTIONS and focused(p.window) == field.hwnd, "the tab left an invalid width")
+        check(send(field.hwnd, EM_GETSEL) == 4 << 16, "the invalid width is not selected")
+        bench.type_text("15")
+        p.click_tab_header()
+        bench.wait_until(lambda: p.tab() == 0 and p.visible(1007), "the Actions tab", 20)
+        p.show(TAB_OPTIONS)
+        check(sizes() == ("15.00", "9.45", "inch", "inch"), f"the committed size {sizes()}")
+        p.click_left(ID["IDC_UNITS_CM"])
+        bench.wait_until(lambda: sizes() == ("38.10", "24.00", "厘米", "厘米"), "the sizes in cm", 20)
+        hide(p)
+        stored = (binary_setting("MonitorWidth"), binary_setting("MonitorHeight"), setting("MonitorSize"))
+        check(stored[2] == 1 and abs(stored[0] - 38.1) < 1e-4 and abs(stored[1] - 24.0) < 1e-4,
+              f"stored {stored}")
+    finally:
+        s.stop()
+
+
 def jpeg_quality():
     """The quality follows the slider and the typing at once; a text that is no quality stands
     for 75 without a word while typing; 0 and 101 are reported when the page is left."""
@@ -435,8 +497,9 @@ def link_colours(shot, box):
 
 def about_link():
     """The link of the About box: blue until followed, then purple; Tab gives it the focus
-    rectangle, Space follows it, so does a click; each visit opens our own address with
-    the shell (Wine's browser launcher runs a recording script)."""
+    rectangle, Space follows it, so does a click, but not a release over it after a press
+    elsewhere; each visit opens our own address with the shell (Wine's browser launcher runs
+    a recording script)."""
     s = Scrivel("link")
     log = os.path.join(s.folder, BROWSER_LOG)
     script = os.path.join(s.folder, "browser.sh")
@@ -469,12 +532,26 @@ def about_link():
         check(len(set(edge(before))) == 1, "the link's edge is not plain before it has the focus")
         bench.focus_desktop()
         bench.click(about.left + (about.right - about.left) // 2, about.top + 10)
-        for _ in range(6):
-            if focused(about) == link.hwnd:
-                break
-            bench.key("Tab")
-        bench.wait_until(lambda: focused(about) == link.hwnd, "the focus on the link", 20)
-        bench.wait_until(lambda: frame_pixels() > 4, "the focus rectangle", 20)
+
+        def focus_link():
+            for _ in range(6):
+                if focused(about) == link.hwnd:
+                    break
+                bench.key("Tab")
+            bench.wait_until(lambda: focused(about) == link.hwnd, "the focus on the link", 20)
+            bench.wait_until(lambda: frame_pixels() > 4, "the focus rectangle", 20)
+        focus_link()
+
+        # Pressed beside the link and let go over it: no visit, focus or not. Tab takes the
+        # focus rectangle away after the release, which shows the release was handled.
+        bench.drag(about.left + 40, about.bottom - 30, (link.left + link.right) // 2,
+                   (link.top + link.bottom) // 2)
+        bench.key("Tab")
+        bench.wait_until(lambda: frame_pixels() == 0, "the focus rectangle to go", 20)
+        blue, purple = link_colours(screenshot("link_released.png"), box)
+        check(blue > 20 and purple == 0 and not os.path.exists(log),
+              f"a release after a press elsewhere followed the link: {blue} blue, {purple} purple")
+        focus_link()
 
         bench.key("space")
         bench.wait_until(lambda: os.path.exists(log) and open(log).read().count("\n") == 1, "the first visit", 60)
@@ -493,6 +570,36 @@ def about_link():
             set_browser(value)
         else:
             reg("delete", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/f")
+
+
+def pages_at_high_dpi():
+    """At 144 and 192 dots per inch every page of the main window and the About box are laid
+    out as at 96, grown by the ratio: the About box's link too, whose font is not given in
+    dialog units."""
+    layouts = {}
+    for dpi in (96, 144, 192):
+        with bench.log_pixels(dpi):
+            s = Scrivel(f"pages_dpi{dpi}")
+            try:
+                s.start(visible=True)
+                p = Pages(s)
+                for tab in range(6):
+                    s.post(WM_SHOWPAGE, 0, tab)
+                    bench.wait_until(lambda: p.tab() == tab and bench.layout(p.window) == bench.layout(p.window),
+                                     f"tab {tab} laid out", 20)
+                    layouts[dpi, tab] = bench.layout(p.window)
+                p.click(ID["IDC_ABOUT"])
+                about = bench.wait_until(lambda: next((w for w, cls, t in bench.top_windows()
+                                                       if t == "关于 Scrivel Pro" and w.visible), None),
+                                         "the About box", 30)
+                layouts[dpi, "about"] = bench.layout(about)
+                bench.close(about.hwnd)
+                bench.wait_until(lambda: not window_alive(about.hwnd), "the About box to close", 20)
+            finally:
+                s.stop()
+    for dpi in (144, 192):
+        for page in list(range(6)) + ["about"]:
+            bench.check_scaled(f"{dpi} dpi, page {page}", layouts[dpi, page], layouts[96, page], dpi / 96)
 
 
 def new_button_on_tabs():
@@ -517,8 +624,8 @@ def new_button_on_tabs():
         s.stop()
 
 
-CASES = {f.__name__: f for f in (minutes_field, capture_enabling, jpeg_quality, settings_take_effect,
-                                  screenshots, about_link, new_button_on_tabs)}
+CASES = {f.__name__: f for f in (minutes_field, capture_enabling, units_and_monitor_size, jpeg_quality, settings_take_effect,
+                                  screenshots, about_link, pages_at_high_dpi, new_button_on_tabs)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -295,6 +295,101 @@ def cancel_and_removed_printer():
         printers.stop()
 
 
+PRINTERS_KEY = r"HKLM\System\CurrentControlSet\Control\Print\Printers"
+
+
+def printer_errors():
+    """Message 8 for the two ways a print can fail before its page. The spooler cannot write
+    the job (its folder in the prefix replaced by a file): the device context is made, the
+    cancel dialog shows (a hook of the test holds it until a click has arrived) and closes
+    with the message when the job cannot start. The printer taken out of the system's list
+    while Scrivel runs: no device context, so the message comes before any cancel dialog
+    (the hook would hold one for 30 s: the message within 15 s proves there was none).
+    Nothing reaches the queue and the window is usable again."""
+    printers = Printers([A4])
+    s = Scrivel("print_errors", CaptureMode=2, DefaultAction=0, MonitorSize=4, PrintSize=1)
+    hold = bench.start(HOLD_PROBE, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    spool = os.path.join(bench.prefix(), "drive_c", "windows", "system32", "spool", "printers")
+    kept = spool + ".kept"
+    try:
+        check(hold.stdout.readline().strip() == "hooked", "the hold probe could not set its hook")
+        s.start("-m")
+        bench.deactivate()
+        bench.key("Print")
+        p = Pages(s)
+        bench.wait_until(lambda: p.tab() == 0 and p.enabled(IDS["IDC_PRINT"]), "the print button", 20)
+        os.rename(spool, kept)
+        open(spool, "wb").close()
+        p.click(IDS["IDC_PRINT"])
+        dialog = cancel_dialog()
+        bench.click(dialog.left + 12, dialog.bottom - 8)  # beside its button: the hold ends
+        answer(message_box("打印机错误! 请重置你的打印机然后重试."))
+        check(not any(w.hwnd == dialog.hwnd for w, _, _ in bench.top_windows()), "the cancel dialog stayed")
+        os.remove(spool)
+        os.rename(kept, spool)
+
+        check(reg("delete", PRINTERS_KEY + "\\" + A4, "/f").returncode == 0, "the printer stayed listed")
+        p.click(IDS["IDC_PRINT"])
+        answer(message_box("打印机错误! 请重置你的打印机然后重试.", timeout=15))
+        check(p.enabled(IDS["IDC_PRINT"]), "the print button stayed disabled")
+        check(not jobs(printers), f"a job reached the queue: {jobs(printers)}")
+    finally:
+        if os.path.exists(kept):
+            if os.path.isfile(spool):
+                os.remove(spool)
+            os.rename(kept, spool)
+        if hold.poll() is None:
+            hold.stdin.close()
+            hold.wait(timeout=30)
+        s.stop()
+        printers.stop()
+
+
+def margins_in_inches():
+    """With inches as the unit the margins dialog shows the stored centimetres in inches, each
+    labelled "inch"; a margin that is no number is refused with message 12 and keeps the
+    dialog open; OK stores the inches typed as centimetres, Cancel changes nothing."""
+    printers = Printers([A4])
+    s = Scrivel("print_inches", Units=1, PrintMarginTop=2.54, PrintMarginLeft=1.27,
+                PrintMarginBottom=5.08, PrintMarginRight=0)
+    try:
+        s.start(visible=True)
+        p = Pages(s)
+        p.show(TAB_PRINT)
+        names = ("TOP", "LEFT", "BOTTOM", "RIGHT")
+
+        def shown(dialog):
+            return [(bench.control(dialog.hwnd, IDS[f"IDC_MARGIN_{n}"]).text,
+                     bench.control(dialog.hwnd, IDS[f"IDC_MARGIN_{n}_UNIT"]).text) for n in names]
+        dialog = open_margins(p)
+        check(shown(dialog) == [("1.00", "inch"), ("0.50", "inch"), ("2.00", "inch"), ("0.00", "inch")],
+              f"the margins in inches: {shown(dialog)}")
+        fill_margins(dialog, "0.5", "1", "1.5x", "0.25")
+        answer(message_box("无效数字: 1.5x"))
+        field = bench.control(dialog.hwnd, IDS["IDC_MARGIN_BOTTOM"])
+        check(focused(dialog) == field.hwnd and send(field.hwnd, EM_GETSEL) == 4 << 16,
+              "the refused margin is not focused and selected")
+        fill_margins(dialog, "0.5", "1", "1.5", "0.25")
+        bench.wait_until(lambda: not any(w.hwnd == dialog.hwnd and w.visible for w, _, _ in bench.top_windows()),
+                         "the margins dialog to close", 20)
+        dialog = open_margins(p)
+        check([t for t, _ in shown(dialog)] == ["0.50", "1.00", "1.50", "0.25"], f"kept {shown(dialog)}")
+        top = bench.control(dialog.hwnd, IDS["IDC_MARGIN_TOP"])
+        bench.click((top.left + top.right) // 2, (top.top + top.bottom) // 2)
+        bench.key("End", "shift+Home")
+        bench.type_text("9")
+        bench.wait_until(lambda: bench.text(top.hwnd) == "9", "9 typed", 20)
+        bench.key("Escape")
+        bench.wait_until(lambda: not any(w.hwnd == dialog.hwnd and w.visible for w, _, _ in bench.top_windows()),
+                         "the margins dialog to close", 20)
+        pages_test.hide(p)
+        stored = [round(margin_setting(f"PrintMargin{n.title()}"), 4) for n in names]
+        check(stored == [1.27, 2.54, 3.81, 0.635], f"margins stored as {stored} cm")
+    finally:
+        s.stop()
+        printers.stop()
+
+
 def list_items(p):
     """The printer list: its items with their screen rectangles, and the selected item's
     index (-1 for none)."""
@@ -502,7 +597,7 @@ def many_printers():
         printers.stop()
 
 
-CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape,
+CASES = {f.__name__: f for f in (screen_size_and_positions, fit_zoom_landscape, printer_errors, margins_in_inches,
                                   remembered_printer_with_borders, cancel_and_removed_printer,
                                   no_printer, many_printers)}
 

@@ -434,6 +434,41 @@ def send_to():
         fill_send_to()
 
 
+def unsaved_and_refused():
+    """Edit/send when the file cannot be written (its folder is missing): message 15, and
+    nothing reaches the target. With the folder made, a Send To entry that refuses the drop:
+    message 16; its handler saw the drag enter and leave but no drop, and the file stays."""
+    s = Scrivel("send_refused", CaptureMode=2, DefaultAction=0, DefaultColorMode=6, SendTarget=ASK)
+    missing = os.path.join(s.folder, "missing")
+    s.set_options(SendFilename=windows_path(os.path.join(missing, "sent.png")))
+    log = os.path.join(s.folder, "drops.log")
+    os.environ["SCV_DROP_LOG"] = windows_path(log)
+    register_drop_handler(s.folder)
+    try:
+        fill_send_to(files=("refuse" + DROP_TYPE,))
+        _, p = captured(s, "send_refused")
+        window = show_send_page(s)
+        items = combo_items(window)
+        entry = next(i for i, name in enumerate(items) if name.startswith("refuse"))
+        bench.wintool("send", bench.control(window.hwnd, ID["IDC_SEND_TARGET"]).hwnd, str(CB_SETCURSEL),
+                      str(entry), "0")
+        show_actions_page(s)
+        press(p, ID["IDC_EDIT"])
+        answer(message_box("图像不能被保存!"))  # the first of its two lines
+        check(drops(log) == [] and not os.path.exists(missing), f"sent without a file: {drops(log)}")
+
+        os.makedirs(missing)
+        press(p, ID["IDC_EDIT"])
+        answer(message_box("不能发送图像到指定的目标位置."))
+        check([e[0] for e in drops(log)] == ["enter", "leave"], f"the handler saw {drops(log)}")
+        check(os.path.exists(os.path.join(missing, "sent.png")), "the refused file was not kept")
+    finally:
+        os.environ.pop("SCV_DROP_LOG", None)
+        s.stop()
+        unregister_drop_handler(s.folder)
+        fill_send_to()
+
+
 def send_to_many():
     """Of 40 Send To entries the first 32 are offered, with the two built-in targets, sorted;
     the letter "t" typed during a selection runs edit/send (not the default copy), and a
@@ -465,7 +500,7 @@ def send_to_many():
         fill_send_to()
 
 
-CASES = {f.__name__: f for f in (editor, word, word_blocked, send_to, send_to_many)}
+CASES = {f.__name__: f for f in (editor, word, word_blocked, send_to, unsaved_and_refused, send_to_many)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -611,10 +611,92 @@ def firewall_about():
         check("Treevox for Windows Version 1.14" in texts, f"About texts {texts}")
         mail = bench.control(about.hwnd, ABOUT_MAIL)
         check(mail.text.startswith("support@"), f"mail link {mail.text!r}")
+        web_link(app, about)
         app.click(IDOK, about.hwnd)
         bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
     finally:
         app.end()
+
+
+LINK_COLOUR, VISITED_COLOUR = (0, 0, 238), (85, 26, 139)
+
+
+def link_colours(box):
+    with Image.open(bench.screenshot("treevox_link.png")) as shot:
+        colours = {c: n for n, c in shot.convert("RGB").crop(box).getcolors(1 << 16)}
+    return colours.get(LINK_COLOUR, 0), colours.get(VISITED_COLOUR, 0)
+
+
+def web_link(app, about):
+    """The About box's web link opens its address with the shell (Wine's browser launcher runs
+    a recording script) on a click, not on a release over it after a press elsewhere; once
+    opened it is drawn in the visited colour."""
+    log = os.path.join(app.folder, "browser.log")
+    script = os.path.join(app.folder, "browser.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\necho \"$1\" >> '{log}'\n")
+    os.chmod(script, 0o755)
+    key = r"HKCU\Software\Wine\WineBrowser"
+    reg = [bench.WINE_RUN, "reg"]
+    old = subprocess.run(reg + ["query", key, "/v", "Browsers"], capture_output=True, timeout=60)
+    subprocess.run(reg + ["add", key, "/v", "Browsers", "/t", "REG_SZ", "/d", script, "/f"],
+                   check=True, capture_output=True, timeout=60)
+    try:
+        web = bench.control(about.hwnd, IDS["IDC_ABOUT_WEB"])
+        box = (web.left, web.top, web.right, web.bottom)
+        middle = ((web.left + web.right) // 2, (web.top + web.bottom) // 2)
+        aside = (about.left + 12, about.bottom - 12)
+        # Pressed aside, the button held over the link (drawn in the hover colour), let go there.
+        bench.xdotool("mousemove", "--sync", *map(str, aside), "mousedown", "1")
+        bench.xdotool("mousemove", "--sync", *map(str, middle))
+        bench.wait_until(lambda: link_colours(box) == (0, 0), "the link in the hover colour", 20)
+        # Leaving the link redraws it, after the release was handled: still unvisited.
+        bench.xdotool("mouseup", "1", "mousemove", "--sync", *map(str, aside))
+        link, visited = bench.wait_until(lambda: (lambda c: c if c[0] > 20 else None)(link_colours(box)),
+                                         "the link drawn in its colour after the mouse left", 20)
+        check(visited == 0 and not os.path.exists(log),
+              f"a release after a press elsewhere opened the link ({visited} visited pixels, "
+              f"{open(log).read() if os.path.exists(log) else ''!r})")
+        bench.click(*middle)
+        bench.wait_until(lambda: os.path.exists(log) and open(log).read().count("\n") == 1,
+                         "the link's address opened", 60)
+        bench.xdotool("mousemove", "--sync", str(aside[0]), str(aside[1]))
+        bench.wait_until(lambda: link_colours(box)[1] > 20, "the link in the visited colour", 20)
+        with open(log) as f:
+            check(f.read().split() == ["http://www.orvanta.example/treevox/"], "another address opened")
+    finally:
+        if old.returncode == 0:
+            value = old.stdout.decode().split("REG_SZ", 1)[1].strip()
+            subprocess.run(reg + ["add", key, "/v", "Browsers", "/t", "REG_SZ", "/d", value, "/f"],
+                           capture_output=True, timeout=60)
+        else:
+            subprocess.run(reg + ["delete", key, "/v", "Browsers", "/f"], capture_output=True, timeout=60)
+
+
+def high_dpi():
+    """At 144 and 192 dots per inch the dialog and the About box are laid out as at 96, grown
+    by the ratio: the About box's links too, whose size follows their text. The program
+    declares itself DPI aware, so the system draws it at the screen's own resolution instead
+    of stretching a 96-dpi picture of it."""
+    with open(os.path.join(BIN, "Treevox.exe"), "rb") as f:
+        check(b"<dpiAware" in f.read(), "the manifest does not declare DPI awareness")
+    layouts = {}
+    for dpi in (96, 144, 192):
+        with bench.log_pixels(dpi):
+            app = App()
+            try:
+                check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
+                layouts[dpi, "dialog"] = bench.layout(app.dialog)
+                app.click(ABOUT)
+                about = app.wait_popup("关于")
+                layouts[dpi, "about"] = bench.layout(about)
+                app.click(IDOK, about.hwnd)
+                bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
+            finally:
+                app.end()
+    for dpi in (144, 192):
+        for window in ("dialog", "about"):
+            bench.check_scaled(f"{dpi} dpi, {window}", layouts[dpi, window], layouts[96, window], dpi / 96)
 
 
 def choose_folder(app, path):
@@ -853,7 +935,7 @@ CASES = {f.__name__: f for f in (remote_runs, stop_and_failures, missing_folders
                                   line_break_in_a_field, reports_before_run, sites,
                                   firewall_about, local_listing, big_report,
                                   control_names_in_view, tls_trust, utf8_names_in_view,
-                                  ipv6_host)}
+                                  ipv6_host, high_dpi)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

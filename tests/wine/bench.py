@@ -7,6 +7,7 @@ Windows are found and read with wintool.exe inside the desktop; keys and mouse g
 xdotool to the desktop window, whose origin is the screen origin.
 """
 import atexit
+import contextlib
 import fcntl
 import os
 import re
@@ -77,6 +78,57 @@ def prefix():
     """The Wine prefix the bench's programs run in."""
     _ensure_display()
     return wine_setting("WINEPREFIX")
+
+
+# Where Wine (and Windows) read the screen's dots per inch: the user's desktop and the current
+# fonts. A program reads them when it starts.
+LOG_PIXELS_KEYS = (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts")
+
+
+@contextlib.contextmanager
+def log_pixels(dpi):
+    """Programs started inside see a screen of `dpi` dots per inch; the setting is put back
+    afterwards."""
+    def reg(*args):
+        return subprocess.run([WINE_RUN, "reg", *args], capture_output=True, timeout=60)
+    old = {}
+    for key in LOG_PIXELS_KEYS:
+        before = reg("query", key, "/v", "LogPixels")
+        old[key] = before.stdout.split()[-1].decode() if before.returncode == 0 else None
+        reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        for key in LOG_PIXELS_KEYS:
+            if old[key] is None:
+                reg("delete", key, "/v", "LogPixels", "/f")
+            else:
+                reg("add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(int(old[key], 0)), "/f")
+
+
+def layout(window):
+    """Every visible control of the window and its pages: place relative to the window and size,
+    keyed by identifier, class and order among equals."""
+    seen, places = {}, {}
+    for c in children(window.hwnd):
+        if c.visible:
+            key = (c.id, c.cls, seen.setdefault((c.id, c.cls), 0))
+            seen[(c.id, c.cls)] += 1
+            places[key] = (c.left - window.left, c.top - window.top, c.right - c.left, c.bottom - c.top)
+    return places
+
+
+def check_scaled(what, places, base, ratio):
+    """Each control where the 96-dpi layout puts it, grown by `ratio` (dialog units round)."""
+    check(places.keys() == base.keys(), f"{what}: other controls than at 96 dpi")
+    for key, values in places.items():
+        # An up-down control takes the width the system gives scroll arrows.
+        system_width = key[1] == "msctls_updown32"
+        for i, (value, at96) in enumerate(zip(values, base[key])):
+            if system_width and i == 2:
+                continue
+            check(abs(value - at96 * ratio) <= 0.15 * at96 * ratio + 4,
+                  f"{what}: control {key} at {values}, at 96 dpi {base[key]}")
 
 
 def resource_ids(header):

@@ -34,9 +34,13 @@
 //   wintool winhelp FILE COMMAND DATA
 //                                calls WinHelpA(owner, FILE, COMMAND, DATA) as a program does,
 //                                from a window of its own; exit 0 when WinHelpA succeeded
+//   wintool memory HWND          "PRIVATE WORKING_SET": the private bytes and the working set of
+//                                the process owning the window (GetProcessMemoryInfo)
 // clang-format on
 // Exit status 2 for a usage error, 1 when the window is not found.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +221,25 @@ BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
   return TRUE;
 }
 
+int PrintMemory(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+  if (!process) return 1;
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  BOOL read = GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                   sizeof counters);
+  CloseHandle(process);
+  if (!read) return 1;
+  // Windows counts the private bytes twice, as PrivateUsage and PagefileUsage; Wine fills
+  // only the second for another process.
+  SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+  std::printf("%llu %llu\n", static_cast<unsigned long long>(privateBytes),
+              static_cast<unsigned long long>(counters.WorkingSetSize));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +272,11 @@ int main(int argc, char** argv) {
     ClientToScreen(window, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
     return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "memory") == 0) {
+    HWND window = ParseHandle(argv[2]);
+    if (!IsWindow(window)) return NoWindow(argv[2]);
+    return PrintMemory(window);
   }
   if (argc == 2 && std::strcmp(argv[1], "windows") == 0) {
     EnumWindows(PrintTopLevel, 0);
