@@ -15,43 +15,12 @@
 #include "lister/report/report_file.h"
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
+#include "tests/fuzz/report_checks.h"
 
 namespace {
 
 // Lines arrive in pieces of at most this many bytes, as the listing file's reader gives them.
 constexpr std::size_t kMaxPiece = 64 * 1024;
-
-std::FILE* Sink() {
-  static std::FILE* sink = std::fopen("/dev/null", "wb");
-  return sink;
-}
-
-// The report written into memory.
-template <typename Write>
-std::string ReportText(Write write) {
-  char* bytes = nullptr;
-  std::size_t length = 0;
-  std::FILE* memory = open_memstream(&bytes, &length);
-  if (!memory) return {};
-  ReportFile out(memory);
-  write(out);
-  std::fclose(memory);
-  std::string text(bytes, length);
-  std::free(bytes);
-  return text;
-}
-
-void CheckLinesHoldNoControlByte(const std::string& text, std::string_view alsoRefused) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    bool lineEnd = (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
-                   (byte == '\n' && i > 0 && text[i - 1] == '\r');
-    if (((byte < 0x20 || byte == 0x7F) && !lineEnd) ||
-        alsoRefused.find(text[i]) != std::string_view::npos) {
-      std::abort();
-    }
-  }
-}
 
 }  // namespace
 

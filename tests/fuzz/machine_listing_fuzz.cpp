@@ -20,41 +20,7 @@
 #include "lister/report/text_reports.h"
 #include "lister/tree/dir_tree.h"
 #include "lister/tree/text_coding.h"
-
-namespace {
-
-std::FILE* Sink() {
-  static std::FILE* sink = std::fopen("/dev/null", "wb");
-  return sink;
-}
-
-template <typename Write>
-std::string ReportText(Write write) {
-  char* bytes = nullptr;
-  std::size_t length = 0;
-  std::FILE* memory = open_memstream(&bytes, &length);
-  if (!memory) return {};
-  ReportFile out(memory);
-  write(out);
-  std::fclose(memory);
-  std::string text(bytes, length);
-  std::free(bytes);
-  return text;
-}
-
-void CheckNoStrayByte(const std::string& text, std::string_view alsoRefused) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    bool lineEnd = (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
-                   (byte == '\n' && i > 0 && text[i - 1] == '\r');
-    if (((byte < 0x20 || byte == 0x7F) && !lineEnd) ||
-        alsoRefused.find(text[i]) != std::string_view::npos) {
-      std::abort();
-    }
-  }
-}
-
-}  // namespace
+#include "tests/fuzz/report_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || !Sink()) return 0;
@@ -93,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteJson(tree, out, nullptr);
 
   TreeReportOptions plain{true, false, false};
-  CheckNoStrayByte(ReportText([&](ReportFile& memory) { WriteTree(tree, plain, memory, nullptr); }),
-                   {});
-  CheckNoStrayByte(ReportText([&](ReportFile& memory) { WriteUrls(tree, true, memory, nullptr); }),
-                   "#?");
+  CheckLinesHoldNoControlByte(
+      ReportText([&](ReportFile& memory) { WriteTree(tree, plain, memory, nullptr); }), {});
+  CheckLinesHoldNoControlByte(
+      ReportText([&](ReportFile& memory) { WriteUrls(tree, true, memory, nullptr); }), "#?");
   for (bool showFiles : {true, false}) {
     std::string urls =
         ReportText([&](ReportFile& memory) { WriteUrls(tree, showFiles, memory, nullptr, true); });
-    CheckNoStrayByte(urls, "#?");
+    CheckLinesHoldNoControlByte(urls, "#?");
     if (!IsValidUtf8(urls)) std::abort();
   }
   TreeReportOptions utf8Tree{true, true, true, true};
