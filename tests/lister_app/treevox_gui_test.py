@@ -137,6 +137,16 @@ class App:
         check(text == expected.replace("\n", " "), f"message {text!r}, expected {expected!r}")
         self.answer(box, button)
 
+    def listed_lines(self, what="run"):
+        """After a run that should end listed: answers its "226" closing message and returns
+        the view's lines."""
+        box, text = self.message()
+        check(text.startswith("226"), f"{what}: closing message {text!r}")
+        self.answer(box)
+        view = self.view()
+        print(view)
+        return view.split(b"\r\n")
+
     def save_dialog(self, path):
         """Answers the save-file dialog that has just been asked for with path."""
         dialog = bench.wait_until(lambda: next((w for w, t in self.owned() if t != "Treevox"), None),
@@ -792,16 +802,12 @@ def control_names_in_view():
         connect_to(app, server.port, path="")
         app.set_check(CHINESE, False)
         app.click(CONNECT)
-        box, text = app.message()
-        check(text.startswith("226"), f"closing message {text!r}")
-        app.answer(box)
-        view = app.view()
-        print(view)
-        lines = view.split(b"\r\n")
+        lines = app.listed_lines()
         check(lines[-1] == b"" and len(lines) == len(names) + 2, f"view lines {lines!r}")
         for byte in range(0x20):
             if byte not in (0x09, 0x0D, 0x0A):
-                check(bytes([byte]) not in view, f"the view holds the control byte {byte:#04x}")
+                check(all(bytes([byte]) not in line for line in lines),
+                      f"the view holds the control byte {byte:#04x}")
         for shown in names.values():
             check(b"    " + shown + b"\t3 bytes" in lines, f"no line for {shown!r} in {lines!r}")
     finally:
@@ -883,18 +889,13 @@ def utf8_names_in_view():
         app.set_check(CHINESE, False)
         app.set_check(LIST_R, False)
         app.click(CONNECT)
-        box, text = app.message()
-        check(text.startswith("226"), f"closing message {text!r}")
-        app.answer(box)
-        view = app.view()
-        print(view)
-        lines = view.split(b"\r\n")
+        lines = app.listed_lines()
         check(any(line.startswith(b"+---" + "报告".encode("gbk") + b"\t") for line in lines),
               f"no folder line for the Chinese folder in {lines!r}")
         for shown in files.values():
             check(any(line.endswith(b"   " + shown + b"\t3 bytes") for line in lines),
                   f"no line for {shown!r} in {lines!r}")
-        check("报告".encode("utf-8") not in view, "the view holds UTF-8 bytes")
+        check(all("报告".encode("utf-8") not in line for line in lines), "the view holds UTF-8 bytes")
     finally:
         app.end(servers=[server], folders=[root])
 
@@ -921,10 +922,7 @@ def ipv6_host():
         for passive in (True, False):
             app.set_check(PASV, passive)
             app.click(CONNECT)
-            box, text = app.message()
-            check(text.startswith("226"), f"passive {passive}: closing message {text!r}")
-            app.answer(box)
-            lines = app.view().split(b"\r\n")
+            lines = app.listed_lines(f"passive {passive}")
             check(lines[0].startswith(b"ftp://[::1]:%d\t" % server.port), f"root line {lines!r}")
             check(b"    v6.txt\t6 bytes" in lines, f"passive {passive}: view lines {lines!r}")
     finally:

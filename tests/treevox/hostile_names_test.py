@@ -15,7 +15,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ftp"))
 from connections_test import Vsftpd  # noqa: E402
-from treevox_cli_test import FtpServer, name_key  # noqa: E402
+from treevox_cli_test import FtpServer, make_site, name_key  # noqa: E402
 
 TREEVOX = None
 
@@ -41,16 +41,6 @@ UNSAFE = {
     b"ctl/100%#top?x=1": 4,
     b'ctl/"><b onmouseover=x>': 5,
 }
-
-
-def make_site(top, fixture):
-    for path in sorted(fixture):
-        full = os.path.join(top, path)
-        if fixture[path] is None:
-            os.makedirs(full, exist_ok=True)
-        else:
-            with open(full, "wb") as out:
-                out.write(b"h" * fixture[path])
 
 
 def visible(name):

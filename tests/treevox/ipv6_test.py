@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tls_test  # noqa: E402
+from treevox_cli_test import make_site  # noqa: E402
 
 TREEVOX = None
 
@@ -95,16 +96,7 @@ class OverIPv6(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix="treevox_ipv6_")
         os.chmod(cls.work, 0o755)
         cls.top = os.path.join(cls.work, "site")
-        for path, size in sorted(FIXTURE.items()):
-            full = os.path.join(cls.top.encode(), path)
-            if size is None:
-                os.makedirs(full, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(full), exist_ok=True)
-                with open(full, "wb") as out:
-                    out.write(b"6" * size)
-        for folder, _, _ in os.walk(cls.work):
-            os.chmod(folder, 0o755)
+        make_site(cls.top.encode(), FIXTURE)
         cls.v4 = Vsftpd(cls.work, cls.top, "v4", "127.0.0.1")
         cls.v6 = Vsftpd(cls.work, cls.top, "v6", "::1")
         cls.certs = tls_test.make_certificates(cls.work)

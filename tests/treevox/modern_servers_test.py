@@ -19,7 +19,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "ftp"))
 from connections_test import Vsftpd  # noqa: E402
-from treevox_cli_test import FtpServer, name_key  # noqa: E402
+from treevox_cli_test import FtpServer, make_site, name_key  # noqa: E402
 
 TREEVOX = None
 EMULATOR = None
@@ -40,18 +40,6 @@ FIXTURE = {
     "a -> b": 7,
     "plain.txt": 8,
 }
-
-
-def make_site(top, fixture):
-    for path in sorted(fixture):
-        full = os.path.join(top, path)
-        if fixture[path] is None:
-            os.makedirs(full, exist_ok=True)
-        else:
-            with open(full, "wb") as out:
-                out.write(b"u" * fixture[path])
-    for folder, _, _ in os.walk(top):
-        os.chmod(folder, 0o755)
 
 
 def gbk(name):

@@ -34,15 +34,23 @@ FIXTURE = {
 }
 
 
-def make_fixture(top):
-    for path, size in FIXTURE.items():
-        full = os.path.join(top, gbk(path))
-        if size is None:
+def make_site(top, fixture):
+    """Makes the folders and files of fixture (relative path -> size, or None for a folder;
+    paths of the same type as top) below top, every folder readable by the servers."""
+    for path in sorted(fixture):
+        full = os.path.join(top, path)
+        if fixture[path] is None:
             os.makedirs(full, exist_ok=True)
         else:
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
-                f.write(b"z" * size)
+                f.write(b"z" * fixture[path])
+    for folder, _, _ in os.walk(top):
+        os.chmod(folder, 0o755)
+
+
+def make_fixture(top):
+    make_site(top, {gbk(path): size for path, size in FIXTURE.items()})
 
 
 def name_key(name):
