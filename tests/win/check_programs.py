@@ -8,6 +8,7 @@ SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll",
     "comctl32.dll", "comdlg32.dll", "ole32.dll", "oleaut32.dll", "winmm.dll", "ws2_32.dll",
     "shlwapi.dll", "winspool.drv", "uuid.dll", "imm32.dll", "version.dll", "riched32.dll",
+    "crypt32.dll", "secur32.dll",
 }
 EXPECTED = {
     "Scrivel.exe": ("PE32 executable (GUI) Intel 80386", True),
