@@ -446,13 +446,7 @@ def find_image(shot, index, box, size):
     `size` pixels is on the screenshot, or None."""
     cell = image_cell(index, size)
     ink = [(i % size, i // size, c) for i, c in enumerate(cell.getdata()) if c != MAGENTA]
-    pixels = shot.load()
-    left, top, right, bottom = box
-    for y in range(top, bottom - size + 1):
-        for x in range(left, right - size + 1):
-            if all(pixels[x + dx, y + dy] == c for dx, dy, c in ink):
-                return x, y
-    return None
+    return bench.find_pixels(shot, ink, box)
 
 
 def screenshots():
@@ -629,7 +623,8 @@ def pages_at_high_dpi():
                     layouts[dpi, tab] = bench.layout(p.window)
                     if dpi > 96 and tab == 0:
                         try:
-                            bench.wait_until(lambda: not large_images_missing(p, dpi), f"the 32-pixel images at {dpi} dpi", 20)
+                            bench.wait_until(lambda: not large_images_missing(p, dpi),
+                                             f"the 32-pixel images at {dpi} dpi", 20)
                         except TimeoutError:
                             check(False, "; ".join(large_images_missing(p, dpi)))
                 p.click(ID["IDC_ABOUT"])

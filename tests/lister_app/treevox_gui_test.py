@@ -673,27 +673,60 @@ def web_link(app, about):
             subprocess.run(reg + ["delete", key, "/v", "Browsers", "/f"], capture_output=True, timeout=60)
 
 
+ICON = os.path.join(bench.SOURCE_DIR, "lister", "app", "treevox.ico")
+# Large enough for the dialog at 192 dots per inch.
+HIGH_DPI_DESKTOP = (1280, 1200)
+
+
+def icon_at(shot_path, size, box):
+    """Where the program icon's image drawn for `size` pixels is on the screenshot within
+    `box`, its opaque pixels exactly as the icon file holds them; None when it is not."""
+    with Image.open(ICON) as ico:
+        image = ico.ico.getimage((size, size)).convert("RGBA")
+    ink = [(i % size, i // size, (r, g, b)) for i, (r, g, b, a) in enumerate(image.getdata()) if a == 255]
+    with Image.open(shot_path) as shot:
+        return bench.find_pixels(shot.convert("RGB"), ink, box)
+
+
+def check_icons(dpi, dialog, about):
+    """The caption shows the icon drawn for the small size and the About box the one drawn
+    for the large size of `dpi` (16 and 32 pixels at 96 dpi, in proportion above)."""
+    small, large = 16 * dpi // 96, 32 * dpi // 96
+    shot = bench.screenshot(f"treevox_icons_{dpi}.png")
+    check(icon_at(shot, small, (dialog.left, dialog.top, dialog.left + 4 * small, dialog.top + 2 * small)),
+          f"{dpi} dpi: the caption does not show the {small}-pixel icon")
+    check(icon_at(shot, large, (about.left, about.top, about.right, about.bottom)),
+          f"{dpi} dpi: the About box does not show the {large}-pixel icon")
+
+
 def high_dpi():
     """At 144 and 192 dots per inch the dialog and the About box are laid out as at 96, grown
     by the ratio: the About box's links too, whose size follows their text. The program
     declares itself DPI aware, so the system draws it at the screen's own resolution instead
-    of stretching a 96-dpi picture of it."""
+    of stretching a 96-dpi picture of it; its icons are drawn for the sizes of that
+    resolution. The case runs on a screen large enough for the whole dialog at 192 dpi."""
     with open(os.path.join(BIN, "Treevox.exe"), "rb") as f:
         check(b"<dpiAware" in f.read(), "the manifest does not declare DPI awareness")
     layouts = {}
-    for dpi in (96, 144, 192):
-        with bench.log_pixels(dpi):
-            app = App()
-            try:
-                check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
-                layouts[dpi, "dialog"] = bench.layout(app.dialog)
-                app.click(ABOUT)
-                about = app.wait_popup("关于")
-                layouts[dpi, "about"] = bench.layout(about)
-                app.click(IDOK, about.hwnd)
-                bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
-            finally:
-                app.end()
+    width, height = HIGH_DPI_DESKTOP
+    with bench.larger_desktop(f"{width}x{height}"):
+        for dpi in (96, 144, 192):
+            with bench.log_pixels(dpi):
+                app = App()
+                try:
+                    check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
+                    d = app.dialog
+                    check(d.left >= 0 and d.top >= 0 and d.right <= width and d.bottom <= height,
+                          f"{dpi} dpi: the dialog at {d} is not wholly on the screen")
+                    layouts[dpi, "dialog"] = bench.layout(d)
+                    app.click(ABOUT)
+                    about = app.wait_popup("关于")
+                    layouts[dpi, "about"] = bench.layout(about)
+                    check_icons(dpi, d, about)
+                    app.click(IDOK, about.hwnd)
+                    bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
+                finally:
+                    app.end()
     for dpi in (144, 192):
         for window in ("dialog", "about"):
             bench.check_scaled(f"{dpi} dpi, {window}", layouts[dpi, window], layouts[96, window], dpi / 96)
