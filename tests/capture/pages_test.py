@@ -407,23 +407,25 @@ def settings_take_effect():
         s.stop()
 
 
-def glyph_box(control, text, left_aligned):
+def glyph_box(control, text, left_aligned, pixel_size):
     """The box of a control's text: the control itself for centred captions, else the text's
     own width from the control's left edge."""
     if not left_aligned:
         return (control.left, control.top, control.right, control.bottom)
-    width = glyphs.reference_ink(text, 12)[1][0]
+    width = glyphs.reference_ink(text, pixel_size)[1][0]
     return (control.left, control.top, control.left + width + 2, control.bottom)
 
 
-def check_glyphs(shot, window, captions):
-    """captions: (control id or text, shown text, left aligned) of one window."""
+def check_glyphs(shot, window, captions, dpi=96):
+    """captions: (control id or text, shown text, left aligned) of one window, in the dialog
+    font of 9 points at `dpi` dots per inch."""
+    pixel_size = 9 * dpi // 72
     kids = bench.children(window.hwnd)
     boxes = []
     for key, text, left in captions:
         control = next(c for c in kids if (c.id == key if isinstance(key, int) else c.text == key))
-        boxes.append((glyph_box(control, text, left), text))
-    ok, details = glyphs.check_captions(shot, boxes)
+        boxes.append((glyph_box(control, text, left, pixel_size), text))
+    ok, details = glyphs.check_captions(shot, boxes, pixel_size)
     print("\n".join(details))
     check(ok, f"the captions of {shot} are not drawn with Chinese glyphs")
 
@@ -608,7 +610,8 @@ def pages_at_high_dpi():
     """At 144 and 192 dots per inch every page of the main window and the About box are laid
     out as at 96, grown by the ratio: the About box's link too, whose font is not given in
     dialog units. The tabs and action buttons show the images drawn on 32 pixels, pixel for
-    pixel as the bitmap holds them."""
+    pixel as the bitmap holds them; captions of the Actions page and the About box are drawn
+    whole in the font's glyphs of that size."""
     layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
@@ -627,11 +630,15 @@ def pages_at_high_dpi():
                                              f"the 32-pixel images at {dpi} dpi", 20)
                         except TimeoutError:
                             check(False, "; ".join(large_images_missing(p, dpi)))
+                        check_glyphs(bench.screenshot(f"pages_glyphs_{dpi}.png"), p.window,
+                                     [("尺寸:", "尺寸:", True), ("颜色模式:", "颜色模式:", True),
+                                      (ID["IDC_AUTO_TRIM"], "自动修剪", False)], dpi)
                 p.click(ID["IDC_ABOUT"])
                 about = bench.wait_until(lambda: next((w for w, cls, t in bench.top_windows()
                                                        if t == "关于 Scrivel Pro" and w.visible), None),
                                          "the About box", 30)
                 layouts[dpi, "about"] = bench.layout(about)
+                check_glyphs(bench.screenshot(f"pages_about_{dpi}.png"), about, [(IDOK, "确定", False)], dpi)
                 bench.close(about.hwnd)
                 bench.wait_until(lambda: not window_alive(about.hwnd), "the About box to close", 20)
             finally:

@@ -325,10 +325,11 @@ def remote_runs():
         app.end(servers=[server], folders=[root])
 
 
-def glyph_check(shot, *captions):
-    """captions: (control, text) pairs of one window, checked by glyphs.check_captions."""
+def glyph_check(shot, *captions, dpi=96):
+    """captions: (control, text) pairs of one window, checked by glyphs.check_captions in the
+    dialog font of 9 points at `dpi` dots per inch."""
     ok, details = glyphs.check_captions(
-        shot, [((c.left, c.top, c.right, c.bottom), text) for c, text in captions])
+        shot, [((c.left, c.top, c.right, c.bottom), text) for c, text in captions], 9 * dpi // 72)
     print("\n".join(details))
     check(ok, f"the captions of {shot} are not drawn with Chinese glyphs")
 
@@ -690,9 +691,11 @@ def icon_at(shot_path, size, box):
 
 def check_icons(dpi, dialog, about):
     """The caption shows the icon drawn for the small size and the About box the one drawn
-    for the large size of `dpi` (16 and 32 pixels at 96 dpi, in proportion above)."""
+    for the large size of `dpi` (16 and 32 pixels at 96 dpi, in proportion above); captions
+    of the About box are drawn whole in the font's glyphs of that size."""
     small, large = 16 * dpi // 96, 32 * dpi // 96
     shot = bench.screenshot(f"treevox_icons_{dpi}.png")
+    glyph_check(shot, (bench.control(about.hwnd, IDOK), "确定"), dpi=dpi)
     check(icon_at(shot, small, (dialog.left, dialog.top, dialog.left + 4 * small, dialog.top + 2 * small)),
           f"{dpi} dpi: the caption does not show the {small}-pixel icon")
     check(icon_at(shot, large, (about.left, about.top, about.right, about.bottom)),
@@ -719,6 +722,8 @@ def high_dpi():
                     check(d.left >= 0 and d.top >= 0 and d.right <= width and d.bottom <= height,
                           f"{dpi} dpi: the dialog at {d} is not wholly on the screen")
                     layouts[dpi, "dialog"] = bench.layout(d)
+                    glyph_check(bench.screenshot(f"treevox_dialog_{dpi}.png"), (app.ctl(CONNECT), "连接"),
+                                (app.ctl(ABOUT), "关于"), (app.ctl(SAVE), "保存"), dpi=dpi)
                     app.click(ABOUT)
                     about = app.wait_popup("关于")
                     layouts[dpi, "about"] = bench.layout(about)
