@@ -23,6 +23,7 @@ RUN = 1003  # the exit command of the tray menu
 MAGENTA = (255, 0, 255)
 IMAGES = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images.bmp")
 IMAGES_LARGE = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images32.bmp")
+ICON = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "scrivel.ico")
 TAB_IMAGES = (0, 1, 9, 6, 10, 3)
 BUTTON_IMAGES = {"IDC_SAVE_AS": 6, "IDC_SAVE_NEXT": 7, "IDC_COPY": 8, "IDC_EDIT": 10, "IDC_PRINT": 3}
 
@@ -611,7 +612,8 @@ def pages_at_high_dpi():
     out as at 96, grown by the ratio: the About box's link too, whose font is not given in
     dialog units. The tabs and action buttons show the images drawn on 32 pixels, pixel for
     pixel as the bitmap holds them; captions of the Actions page and the About box are drawn
-    whole in the font's glyphs of that size."""
+    whole in the font's glyphs of that size, and the About box shows the icon's image of the
+    large icon size."""
     layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
@@ -638,7 +640,11 @@ def pages_at_high_dpi():
                                                        if t == "关于 Scrivel Pro" and w.visible), None),
                                          "the About box", 30)
                 layouts[dpi, "about"] = bench.layout(about)
-                check_glyphs(bench.screenshot(f"pages_about_{dpi}.png"), about, [(IDOK, "确定", False)], dpi)
+                shot = bench.screenshot(f"pages_about_{dpi}.png")
+                check_glyphs(shot, about, [(IDOK, "确定", False)], dpi)
+                size = 32 * dpi // 96
+                check(bench.find_icon(shot, ICON, size, (about.left, about.top, about.right, about.bottom)),
+                      f"{dpi} dpi: the About box does not show the {size}-pixel icon")
                 bench.close(about.hwnd)
                 bench.wait_until(lambda: not window_alive(about.hwnd), "the About box to close", 20)
             finally:

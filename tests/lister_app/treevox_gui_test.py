@@ -679,16 +679,6 @@ ICON = os.path.join(bench.SOURCE_DIR, "lister", "app", "treevox.ico")
 HIGH_DPI_DESKTOP = (1280, 1200)
 
 
-def icon_at(shot_path, size, box):
-    """Where the program icon's image drawn for `size` pixels is on the screenshot within
-    `box`, its opaque pixels exactly as the icon file holds them; None when it is not."""
-    with Image.open(ICON) as ico:
-        image = ico.ico.getimage((size, size)).convert("RGBA")
-    ink = [(i % size, i // size, (r, g, b)) for i, (r, g, b, a) in enumerate(image.getdata()) if a == 255]
-    with Image.open(shot_path) as shot:
-        return bench.find_pixels(shot.convert("RGB"), ink, box)
-
-
 def check_icons(dpi, dialog, about):
     """The caption shows the icon drawn for the small size and the About box the one drawn
     for the large size of `dpi` (16 and 32 pixels at 96 dpi, in proportion above); captions
@@ -696,9 +686,9 @@ def check_icons(dpi, dialog, about):
     small, large = 16 * dpi // 96, 32 * dpi // 96
     shot = bench.screenshot(f"treevox_icons_{dpi}.png")
     glyph_check(shot, (bench.control(about.hwnd, IDOK), "确定"), dpi=dpi)
-    check(icon_at(shot, small, (dialog.left, dialog.top, dialog.left + 4 * small, dialog.top + 2 * small)),
+    check(bench.find_icon(shot, ICON, small, (dialog.left, dialog.top, dialog.left + 4 * small, dialog.top + 2 * small)),
           f"{dpi} dpi: the caption does not show the {small}-pixel icon")
-    check(icon_at(shot, large, (about.left, about.top, about.right, about.bottom)),
+    check(bench.find_icon(shot, ICON, large, (about.left, about.top, about.right, about.bottom)),
           f"{dpi} dpi: the About box does not show the {large}-pixel icon")
 
 

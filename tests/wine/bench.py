@@ -562,6 +562,17 @@ def find_pixels(shot, ink, box):
     return None
 
 
+def find_icon(shot_path, icon_file, size, box):
+    """Where the image of `size` pixels of the icon file is on the screenshot within `box`, its
+    opaque pixels exactly as the file holds them; None when it is not."""
+    from PIL import Image
+    with Image.open(icon_file) as ico:
+        image = ico.ico.getimage((size, size)).convert("RGBA")
+    ink = [(i % size, i // size, (r, g, b)) for i, (r, g, b, a) in enumerate(image.getdata()) if a == 255]
+    with Image.open(shot_path) as shot:
+        return find_pixels(shot.convert("RGB"), ink, box)
+
+
 def screenshot(name):
     """Writes a PNG of the whole display under the build folder and returns its path."""
     os.makedirs(SCREENSHOTS, exist_ok=True)

@@ -207,7 +207,8 @@ def images(size, name):
 
 def icon():
     """The program's icon: a camera over a selection frame, drawn on 16 pixels and enlarged
-    two and three times pixel for pixel, so that every size stays crisp."""
+    two, three and four times pixel for pixel, so that every size stays crisp (64 pixels is
+    the large icon at 192 dots per inch)."""
     small = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
     d = ImageDraw.Draw(small)
     d.rectangle([0, 0, 15, 15], fill=(30, 90, 170, 255))
@@ -219,8 +220,8 @@ def icon():
     d.ellipse([5, 6, 10, 11], fill=LIGHT, outline=BLACK)
     d.rectangle([7, 8, 8, 9], fill=YELLOW)
     d.point((11, 6), fill=YELLOW)
-    sizes = [small.resize((n, n), Image.NEAREST) for n in (16, 32, 48)]
-    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), format="ICO", sizes=[(16, 16), (32, 32), (48, 48)],
+    sizes = [small.resize((n, n), Image.NEAREST) for n in (16, 32, 48, 64)]
+    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), format="ICO", sizes=[(n, n) for n in (16, 32, 48, 64)],
                    append_images=sizes[:-1], bitmap_format="bmp")
     return small
 
