@@ -1,5 +1,6 @@
 // The pop-up menu that asks for a send target: one owner-drawn item per target (identifier =
 // list index + 1), the target's small icon left of its name in the menu font.
+#include <algorithm>
 #include <cstring>
 
 #include "capture/actions/send_targets.h"
@@ -20,13 +21,21 @@ const SendTargetEntry* EntryOf(UINT itemId) {
   return &targets.At(itemId - 1);
 }
 
-// The width and height of the Send To icons, which set the text's column for every item.
+// The larger of the Send To icons and the program's images, which sets the text's column and
+// the height for every item: the system's small icons and the images need not be of one size
+// at high resolutions.
 SIZE SmallIconSize() {
   int width = 0;
   int height = 0;
   if (!SendToIcons() || !ImageList_GetIconSize(SendToIcons(), &width, &height)) {
     width = GetSystemMetrics(SM_CXSMICON);
     height = GetSystemMetrics(SM_CYSMICON);
+  }
+  int ownWidth = 0;
+  int ownHeight = 0;
+  if (process.images && ImageList_GetIconSize(process.images, &ownWidth, &ownHeight)) {
+    width = std::max(width, ownWidth);
+    height = std::max(height, ownHeight);
   }
   return {width, height};
 }
@@ -65,7 +74,8 @@ bool MeasureSendTargetItem(HWND owner, MEASUREITEMSTRUCT* item) {
   SelectObject(dc, oldFont);
   ReleaseDC(owner, dc);
   item->itemWidth = static_cast<UINT>(text.cx + SmallIconSize().cx + kExtraWidth);
-  item->itemHeight = static_cast<UINT>(text.cy + kExtraHeight);
+  item->itemHeight =
+      static_cast<UINT>(std::max(text.cy + kExtraHeight, SmallIconSize().cy + kIconTop));
   return true;
 }
 

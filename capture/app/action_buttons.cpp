@@ -10,8 +10,10 @@
 
 namespace {
 
+// The image's place at 96 dots per inch; it moves with the button's text at other settings.
 constexpr int kImageLeft = 5;
 constexpr int kImageTop = 3;
+constexpr int kBaseDpi = 96;
 
 // Indices into bitmap 203.
 constexpr int kImageImageEditor = 2;
@@ -76,8 +78,9 @@ void DrawImage(HWND button) {
   if (image.index < 0 || !image.list) return;
   int shift = (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
   HDC dc = GetDC(button);
-  ImageList_Draw(image.list, image.index, dc, kImageLeft + shift, kImageTop + shift,
-                 ILD_TRANSPARENT);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ImageList_Draw(image.list, image.index, dc, MulDiv(kImageLeft, dpi, kBaseDpi) + shift,
+                 MulDiv(kImageTop, dpi, kBaseDpi) + shift, ILD_TRANSPARENT);
   ReleaseDC(button, dc);
 }
 

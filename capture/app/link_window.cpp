@@ -102,7 +102,7 @@ bool RegisterLinkClass() {
   WNDCLASSA linkClass{};
   linkClass.lpfnWndProc = LinkProc;
   linkClass.hInstance = process.instance;
-  linkClass.hCursor = CreateHandCursor(process.instance, 0);
+  linkClass.hCursor = CreateHandCursor(process.instance, 0, 1);
   linkClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   linkClass.lpszClassName = kClassName;
   registered = RegisterClassA(&linkClass) != 0;

@@ -60,14 +60,26 @@ void SetResult(HWND window, LONG_PTR result) {
   SetWindowLongPtrA(window, DWLP_MSGRESULT, result);
 }
 
+// From 144 dots per inch on, where the dialogs are half as large again or more, the images
+// drawn on 32 pixels: 16-pixel ones would look small beside the text.
+constexpr int kBaseDpi = 96;
+constexpr int kLargeImagesDpi = 144;
+
 void BuildTabs(HWND window) {
   app.tabs = GetDlgItem(window, IDC_TABS);
   tabsOldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(app.tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabsProc)));
-  process.images = ImageList_LoadImageA(process.instance, MAKEINTRESOURCEA(IDB_IMAGES), 16, 0,
-                                        RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  HDC screen = GetDC(window);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(window, screen);
+  const bool large = dpi >= kLargeImagesDpi;
+  process.images = ImageList_LoadImageA(
+      process.instance, MAKEINTRESOURCEA(large ? IDB_IMAGES_LARGE : IDB_IMAGES), large ? 32 : 16, 0,
+      RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
   SendMessageA(app.tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(process.images));
-  SendMessageA(app.tabs, TCM_SETPADDING, 0, MAKELPARAM(4, 3));
+  // The padding around a tab's text grows with the text.
+  SendMessageA(app.tabs, TCM_SETPADDING, 0,
+               MAKELPARAM(MulDiv(4, dpi, kBaseDpi), MulDiv(3, dpi, kBaseDpi)));
   for (int i = 0; i < kPageCount; ++i) {
     TCITEMA item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE;

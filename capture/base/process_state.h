@@ -18,7 +18,8 @@ struct ProcessState {
   HFONT menuFont = nullptr;
   LOGPALETTE* sharedPalette = nullptr;
   UINT wheelMessage = 0;
-  // The 16-pixel images of bitmap 203: tab images and the action buttons' images.
+  // The tab images and the action buttons' images: bitmap 203 (16 pixels) or, on a screen of
+  // high resolution, bitmap 204 (32 pixels).
   HIMAGELIST images = nullptr;
   CaptureSettings settings;
 };

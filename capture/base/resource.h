@@ -13,10 +13,11 @@
 #define IDD_PRINT_CANCEL 113
 #define IDD_PRINT_MARGINS 114
 
-// Program icon, tray menu, tab and button images, capture sound.
+// Program icon, tray menu, tab and button images (16 and 32 pixels), capture sound.
 #define IDI_SCRIVEL 201
 #define IDM_TRAY 202
 #define IDB_IMAGES 203
+#define IDB_IMAGES_LARGE 204
 #define IDW_CAPTURE_SOUND 122
 
 // Main window.

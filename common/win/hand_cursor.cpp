@@ -1,11 +1,12 @@
 #include "common/win/hand_cursor.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
-constexpr int kSize = 32;
-constexpr int kRowBytes = kSize / 8;  // monochrome rows are whole words: 32 pixels, 4 bytes
+constexpr int kSize = 32;  // a multiple of 16: monochrome rows are whole words
+constexpr int kMaxScale = 4;
 constexpr int kTop = 1;
 constexpr int kFingertip = 5;  // column of the fingertip within the pattern
 
@@ -20,22 +21,29 @@ constexpr const char* kHand[] = {
 
 }  // namespace
 
-HCURSOR CreateHandCursor(HINSTANCE instance, int left) {
-  if (left < 0 || left > kSize / 2) return nullptr;
+HCURSOR CreateHandCursor(HINSTANCE instance, int left, int scale) {
+  if (left < 0 || left > kSize / 2 || scale < 1 || scale > kMaxScale) return nullptr;
+  const int size = kSize * scale;
+  const int rowBytes = size / 8;
   // AND plane 1 and XOR plane 0 leave the screen; AND 0 draws the XOR bit: 0 black, 1 white.
-  uint8_t andPlane[kSize * kRowBytes];
-  uint8_t xorPlane[kSize * kRowBytes] = {};
-  for (uint8_t& bits : andPlane) bits = 0xFF;
+  std::vector<uint8_t> andPlane(static_cast<size_t>(size * rowBytes), 0xFF);
+  std::vector<uint8_t> xorPlane(andPlane.size(), 0);
   int row = kTop;
   for (const char* line : kHand) {
     for (int column = 0; line[column] != '\0'; ++column) {
       if (line[column] == ' ') continue;
-      int x = left + column;
-      uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-      andPlane[row * kRowBytes + x / 8] &= static_cast<uint8_t>(~bit);
-      if (line[column] == '.') xorPlane[row * kRowBytes + x / 8] |= bit;
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+          int x = (left + column) * scale + dx;
+          size_t at = static_cast<size_t>((row * scale + dy) * rowBytes + x / 8);
+          uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+          andPlane[at] &= static_cast<uint8_t>(~bit);
+          if (line[column] == '.') xorPlane[at] |= bit;
+        }
+      }
     }
     ++row;
   }
-  return CreateCursor(instance, left + kFingertip, kTop, kSize, kSize, andPlane, xorPlane);
+  return CreateCursor(instance, (left + kFingertip) * scale, kTop * scale, size, size,
+                      andPlane.data(), xorPlane.data());
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/win/hand_cursor.h"
@@ -15,6 +16,7 @@ namespace {
 // program or its cursor is missing, drawn with its fingertip at (11, 1).
 constexpr int kHelpProgramHandCursor = 106;
 constexpr int kOwnHandLeft = 6;
+constexpr int kHandSize = 32;
 
 std::string ClassDefault(const std::string& key) {
   char value[MAX_PATH * 2] = {};
@@ -103,7 +105,9 @@ HCURSOR HyperlinkControl::LoadHandCursor() {
       if (copy) return copy;
     }
   }
-  return CreateHandCursor(GetModuleHandleA(nullptr), kOwnHandLeft);
+  // As large as the system's cursors, which grow with the screen's dots per inch.
+  const int scale = std::max(1, GetSystemMetrics(SM_CXCURSOR) / kHandSize);
+  return CreateHandCursor(GetModuleHandleA(nullptr), kOwnHandLeft, scale);
 }
 
 void HyperlinkControl::Attach(HWND control) {

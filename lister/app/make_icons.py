@@ -1,6 +1,7 @@
-"""Draws the program's icon (treevox.ico, 16, 32 and 48 pixels); the hand cursor over links
-is drawn by the program itself (common/win). Run with /usr/bin/python3 (Pillow) from this folder
-after a change; the generated files are committed beside this script."""
+"""Draws the program's icon (treevox.ico, 16, 24, 32, 48 and 64 pixels: the small and large
+icon sizes from 96 to 192 dots per inch); the hand cursor over links is drawn by the program
+itself (common/win). Run with /usr/bin/python3 (Pillow) from this folder after a change; the
+generated files are committed beside this script."""
 import io
 import struct
 
@@ -86,5 +87,5 @@ def bmp_icon(image, bpp=32):
 
 
 if __name__ == "__main__":
-    write_ico("treevox.ico", [draw_icon(n) for n in (16, 32, 48)])
+    write_ico("treevox.ico", [draw_icon(n) for n in (16, 24, 32, 48, 64)])
     draw_icon(32).resize((128, 128), Image.NEAREST).save("/tmp/treevox_icon_preview.png")

@@ -22,6 +22,10 @@ TAB_OPTIONS, TAB_CAPTURE, TAB_SAVE = 1, 2, 3
 RUN = 1003  # the exit command of the tray menu
 MAGENTA = (255, 0, 255)
 IMAGES = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images.bmp")
+IMAGES_LARGE = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "images32.bmp")
+ICON = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "scrivel.ico")
+TAB_IMAGES = (0, 1, 9, 6, 10, 3)
+BUTTON_IMAGES = {"IDC_SAVE_AS": 6, "IDC_SAVE_NEXT": 7, "IDC_COPY": 8, "IDC_EDIT": 10, "IDC_PRINT": 3}
 
 
 def send(hwnd, message, wparam=0, lparam=0):
@@ -404,37 +408,48 @@ def settings_take_effect():
         s.stop()
 
 
-def glyph_box(control, text, left_aligned):
+def glyph_box(control, text, left_aligned, pixel_size):
     """The box of a control's text: the control itself for centred captions, else the text's
     own width from the control's left edge."""
     if not left_aligned:
         return (control.left, control.top, control.right, control.bottom)
-    width = glyphs.reference_ink(text, 12)[1][0]
+    width = glyphs.reference_ink(text, pixel_size)[1][0]
     return (control.left, control.top, control.left + width + 2, control.bottom)
 
 
-def check_glyphs(shot, window, captions):
-    """captions: (control id or text, shown text, left aligned) of one window."""
+def check_glyphs(shot, window, captions, dpi=96):
+    """captions: (control id or text, shown text, left aligned) of one window, in the dialog
+    font of 9 points at `dpi` dots per inch."""
+    pixel_size = 9 * dpi // 72
     kids = bench.children(window.hwnd)
     boxes = []
     for key, text, left in captions:
         control = next(c for c in kids if (c.id == key if isinstance(key, int) else c.text == key))
-        boxes.append((glyph_box(control, text, left), text))
-    ok, details = glyphs.check_captions(shot, boxes)
+        boxes.append((glyph_box(control, text, left, pixel_size), text))
+    ok, details = glyphs.check_captions(shot, boxes, pixel_size)
     print("\n".join(details))
     check(ok, f"the captions of {shot} are not drawn with Chinese glyphs")
 
 
-def image_cell(index):
-    with Image.open(IMAGES) as strip:
-        return strip.convert("RGB").crop((16 * index, 0, 16 * index + 16, 16))
+def image_cell(index, size=16):
+    with Image.open(IMAGES if size == 16 else IMAGES_LARGE) as strip:
+        return strip.convert("RGB").crop((size * index, 0, size * index + size, size))
 
 
-def shows_image(shot, x, y, index):
-    """True when every non-magenta pixel of image `index` is on the screenshot at (x, y)."""
-    cell = image_cell(index)
-    area = shot.crop((x, y, x + 16, y + 16))
+def shows_image(shot, x, y, index, size=16):
+    """True when every non-magenta pixel of image `index` of the set of `size` pixels is on the
+    screenshot at (x, y)."""
+    cell = image_cell(index, size)
+    area = shot.crop((x, y, x + size, y + size))
     return all(c == MAGENTA or c == a for c, a in zip(cell.getdata(), area.getdata()))
+
+
+def find_image(shot, index, box, size):
+    """The top-left corner of the first place within `box` where image `index` of the set of
+    `size` pixels is on the screenshot, or None."""
+    cell = image_cell(index, size)
+    ink = [(i % size, i // size, c) for i, c in enumerate(cell.getdata()) if c != MAGENTA]
+    return bench.find_pixels(shot, ink, box)
 
 
 def screenshots():
@@ -453,9 +468,8 @@ def screenshots():
                       ("低", "低", True), ("高", "高", True)])
 
         p.show(0)
-        buttons = {"IDC_SAVE_AS": 6, "IDC_SAVE_NEXT": 7, "IDC_COPY": 8, "IDC_EDIT": 10, "IDC_PRINT": 3}
         shot = screenshot("pages_actions.png")
-        for name, index in buttons.items():
+        for name, index in BUTTON_IMAGES.items():
             c = p.ctl(ID[name])
             check(shows_image(shot, c.left + 5, c.top + 3, index), f"{name} does not show image {index}")
         save = p.ctl(ID["IDC_SAVE_AS"])
@@ -572,10 +586,34 @@ def about_link():
             reg("delete", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers", "/f")
 
 
+def large_images_missing(p, dpi):
+    """What of the images drawn on 32 pixels the tabs and action buttons do not show: the
+    buttons' at (5, 3) grown by the ratio, the tabs' one after the other in the tab row."""
+    shot = screenshot(f"pages_images_{dpi}.png")
+    missing = []
+    for name, index in BUTTON_IMAGES.items():
+        c = p.ctl(ID[name])
+        x, y = c.left + int(5 * dpi / 96 + 0.5), c.top + int(3 * dpi / 96 + 0.5)
+        if not shows_image(shot, x, y, index, 32):
+            missing.append(f"{name}: image {index} not at ({x}, {y})")
+    tabs = p.ctl(ID["IDC_TABS"])
+    left = tabs.left
+    for tab, index in enumerate(TAB_IMAGES):
+        at = find_image(shot, index, (left, tabs.top, tabs.right, tabs.top + 64), 32)
+        if not at:
+            missing.append(f"tab {tab}: image {index} not right of x {left}")
+            break
+        left = at[0] + 32
+    return missing
+
+
 def pages_at_high_dpi():
     """At 144 and 192 dots per inch every page of the main window and the About box are laid
     out as at 96, grown by the ratio: the About box's link too, whose font is not given in
-    dialog units."""
+    dialog units. The tabs and action buttons show the images drawn on 32 pixels, pixel for
+    pixel as the bitmap holds them; captions of the Actions page and the About box are drawn
+    whole in the font's glyphs of that size, and the About box shows the icon's image of the
+    large icon size."""
     layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
@@ -588,11 +626,25 @@ def pages_at_high_dpi():
                     bench.wait_until(lambda: p.tab() == tab and bench.layout(p.window) == bench.layout(p.window),
                                      f"tab {tab} laid out", 20)
                     layouts[dpi, tab] = bench.layout(p.window)
+                    if dpi > 96 and tab == 0:
+                        try:
+                            bench.wait_until(lambda: not large_images_missing(p, dpi),
+                                             f"the 32-pixel images at {dpi} dpi", 20)
+                        except TimeoutError:
+                            check(False, "; ".join(large_images_missing(p, dpi)))
+                        check_glyphs(bench.screenshot(f"pages_glyphs_{dpi}.png"), p.window,
+                                     [("尺寸:", "尺寸:", True), ("颜色模式:", "颜色模式:", True),
+                                      (ID["IDC_AUTO_TRIM"], "自动修剪", False)], dpi)
                 p.click(ID["IDC_ABOUT"])
                 about = bench.wait_until(lambda: next((w for w, cls, t in bench.top_windows()
                                                        if t == "关于 Scrivel Pro" and w.visible), None),
                                          "the About box", 30)
                 layouts[dpi, "about"] = bench.layout(about)
+                shot = bench.screenshot(f"pages_about_{dpi}.png")
+                check_glyphs(shot, about, [(IDOK, "确定", False)], dpi)
+                size = 32 * dpi // 96
+                check(bench.find_icon(shot, ICON, size, (about.left, about.top, about.right, about.bottom)),
+                      f"{dpi} dpi: the About box does not show the {size}-pixel icon")
                 bench.close(about.hwnd)
                 bench.wait_until(lambda: not window_alive(about.hwnd), "the About box to close", 20)
             finally:

@@ -335,10 +335,11 @@ def remote_runs():
         app.end(servers=[server], folders=[root])
 
 
-def glyph_check(shot, *captions):
-    """captions: (control, text) pairs of one window, checked by glyphs.check_captions."""
+def glyph_check(shot, *captions, dpi=96):
+    """captions: (control, text) pairs of one window, checked by glyphs.check_captions in the
+    dialog font of 9 points at `dpi` dots per inch."""
     ok, details = glyphs.check_captions(
-        shot, [((c.left, c.top, c.right, c.bottom), text) for c, text in captions])
+        shot, [((c.left, c.top, c.right, c.bottom), text) for c, text in captions], 9 * dpi // 72)
     print("\n".join(details))
     check(ok, f"the captions of {shot} are not drawn with Chinese glyphs")
 
@@ -683,27 +684,54 @@ def web_link(app, about):
             subprocess.run(reg + ["delete", key, "/v", "Browsers", "/f"], capture_output=True, timeout=60)
 
 
+ICON = os.path.join(bench.SOURCE_DIR, "lister", "app", "treevox.ico")
+# Large enough for the dialog at 192 dots per inch.
+HIGH_DPI_DESKTOP = (1280, 1200)
+
+
+def check_icons(dpi, dialog, about):
+    """The caption shows the icon drawn for the small size and the About box the one drawn
+    for the large size of `dpi` (16 and 32 pixels at 96 dpi, in proportion above); captions
+    of the About box are drawn whole in the font's glyphs of that size."""
+    small, large = 16 * dpi // 96, 32 * dpi // 96
+    shot = bench.screenshot(f"treevox_icons_{dpi}.png")
+    glyph_check(shot, (bench.control(about.hwnd, IDOK), "确定"), dpi=dpi)
+    check(bench.find_icon(shot, ICON, small, (dialog.left, dialog.top, dialog.left + 4 * small, dialog.top + 2 * small)),
+          f"{dpi} dpi: the caption does not show the {small}-pixel icon")
+    check(bench.find_icon(shot, ICON, large, (about.left, about.top, about.right, about.bottom)),
+          f"{dpi} dpi: the About box does not show the {large}-pixel icon")
+
+
 def high_dpi():
     """At 144 and 192 dots per inch the dialog and the About box are laid out as at 96, grown
     by the ratio: the About box's links too, whose size follows their text. The program
     declares itself DPI aware, so the system draws it at the screen's own resolution instead
-    of stretching a 96-dpi picture of it."""
+    of stretching a 96-dpi picture of it; its icons are drawn for the sizes of that
+    resolution. The case runs on a screen large enough for the whole dialog at 192 dpi."""
     with open(os.path.join(BIN, "Treevox.exe"), "rb") as f:
         check(b"<dpiAware" in f.read(), "the manifest does not declare DPI awareness")
     layouts = {}
-    for dpi in (96, 144, 192):
-        with bench.log_pixels(dpi):
-            app = App()
-            try:
-                check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
-                layouts[dpi, "dialog"] = bench.layout(app.dialog)
-                app.click(ABOUT)
-                about = app.wait_popup("关于")
-                layouts[dpi, "about"] = bench.layout(about)
-                app.click(IDOK, about.hwnd)
-                bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
-            finally:
-                app.end()
+    width, height = HIGH_DPI_DESKTOP
+    with bench.larger_desktop(f"{width}x{height}"):
+        for dpi in (96, 144, 192):
+            with bench.log_pixels(dpi):
+                app = App()
+                try:
+                    check(bench.wintool("dpi")[1].strip() == str(dpi), f"{dpi} dpi is not in force")
+                    d = app.dialog
+                    check(d.left >= 0 and d.top >= 0 and d.right <= width and d.bottom <= height,
+                          f"{dpi} dpi: the dialog at {d} is not wholly on the screen")
+                    layouts[dpi, "dialog"] = bench.layout(d)
+                    glyph_check(bench.screenshot(f"treevox_dialog_{dpi}.png"), (app.ctl(CONNECT), "连接"),
+                                (app.ctl(ABOUT), "关于"), (app.ctl(SAVE), "保存"), dpi=dpi)
+                    app.click(ABOUT)
+                    about = app.wait_popup("关于")
+                    layouts[dpi, "about"] = bench.layout(about)
+                    check_icons(dpi, d, about)
+                    app.click(IDOK, about.hwnd)
+                    bench.wait_until(lambda: not app.owned(), "the About box to close", 20)
+                finally:
+                    app.end()
     for dpi in (144, 192):
         for window in ("dialog", "about"):
             bench.check_scaled(f"{dpi} dpi, {window}", layouts[dpi, window], layouts[96, window], dpi / 96)

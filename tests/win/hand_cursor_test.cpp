@@ -1,5 +1,6 @@
 // The hand cursor both programs show over links: its hot spot at the fingertip and its
-// pixels (black outline, white fill, transparent elsewhere) where the left edge puts them.
+// pixels (black outline, white fill, transparent elsewhere) where the left edge puts them;
+// at a larger scale the same hand with every pixel a square.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(HandCursor, HotSpotAndPixels) {
       {6, 11, 1, {{11, 1, kBlack}, {11, 3, kWhite}, {5, 1, kClear}, {6, 9, kBlack}}},
   };
   for (const auto& c : cases) {
-    HCURSOR cursor = CreateHandCursor(GetModuleHandleA(nullptr), c.left);
+    HCURSOR cursor = CreateHandCursor(GetModuleHandleA(nullptr), c.left, 1);
     ASSERT_NE(cursor, nullptr) << c.left;
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(cursor, &info));
@@ -68,8 +69,43 @@ TEST(HandCursor, HotSpotAndPixels) {
     DeleteObject(info.hbmMask);
     DestroyCursor(cursor);
   }
-  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), -1), nullptr);
-  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), 17), nullptr);
+  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), -1, 1), nullptr);
+  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), 17, 1), nullptr);
+}
+
+TEST(HandCursor, ScaledPixelsAreSquares) {
+  HCURSOR base = CreateHandCursor(GetModuleHandleA(nullptr), 6, 1);
+  HCURSOR doubled = CreateHandCursor(GetModuleHandleA(nullptr), 6, 2);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(doubled, nullptr);
+  ICONINFO baseInfo{};
+  ICONINFO doubledInfo{};
+  ASSERT_TRUE(GetIconInfo(base, &baseInfo));
+  ASSERT_TRUE(GetIconInfo(doubled, &doubledInfo));
+  EXPECT_EQ(doubledInfo.xHotspot, 22u);
+  EXPECT_EQ(doubledInfo.yHotspot, 2u);
+  Planes one = ReadMask(baseInfo.hbmMask);
+  Planes two = ReadMask(doubledInfo.hbmMask);
+  ASSERT_EQ(two.width, 64);
+  ASSERT_EQ(two.height, 128);
+  int differing = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      for (int plane = 0; plane < 2; ++plane) {
+        bool bit = one.Bit(x, y + 32 * plane);
+        for (int d = 0; d < 4; ++d) {
+          if (two.Bit(2 * x + d % 2, 2 * y + d / 2 + 64 * plane) != bit) ++differing;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  DeleteObject(baseInfo.hbmMask);
+  DeleteObject(doubledInfo.hbmMask);
+  DestroyCursor(base);
+  DestroyCursor(doubled);
+  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), 6, 0), nullptr);
+  EXPECT_EQ(CreateHandCursor(GetModuleHandleA(nullptr), 6, 5), nullptr);
 }
 
 }  // namespace

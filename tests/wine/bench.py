@@ -309,12 +309,38 @@ def start_two_monitors(state, layout):
         _stop_pid(state, "xephyr")
         _stop_pid(state, "host")
         shutil.rmtree(own, ignore_errors=True)
-        for name, value in before.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+        _restore_environment(before)
     return Monitors(layout), stop
+
+
+@contextlib.contextmanager
+def larger_desktop(size):
+    """Runs the block on a display and Wine desktop of its own of `size` ("WIDTHxHEIGHT",
+    scripts/wine-desktop with SCV_DESKTOP_SIZE), for windows larger than the bench's screen;
+    stops them afterwards and puts the case's own desktop back."""
+    variable = prefix_variable()
+    names = ("DISPLAY", variable, "SCV_DESKTOP_SIZE")
+    before = {name: os.environ.get(name) for name in names}
+    # The new desktop's prefix is copied from the project's, not from the case's desktop.
+    os.environ.pop(variable, None)
+    os.environ["SCV_DESKTOP_SIZE"] = size
+    state = tempfile.mkdtemp(prefix="scv-larger-desktop-")
+    stop = start_desktop(state)
+    try:
+        yield
+    finally:
+        stop()
+        shutil.rmtree(state, ignore_errors=True)
+        _restore_environment(before)
+
+
+def _restore_environment(before):
+    """Puts back the variables of `before` (name: value, None for unset)."""
+    for name, value in before.items():
+        if value is None:
+            os.environ.pop(name, None)
+        else:
+            os.environ[name] = value
 
 
 def _ensure_display():
@@ -520,6 +546,31 @@ def drag(x1, y1, x2, y2):
     xdotool("mousemove", "--sync", str(x1), str(y1), "mousedown", "1")
     xdotool("mousemove", "--sync", str((x1 + x2) // 2), str((y1 + y2) // 2))
     xdotool("mousemove", "--sync", str(x2), str(y2), "mouseup", "1")
+
+
+def find_pixels(shot, ink, box):
+    """The top-left corner of the first place within `box` (left, top, right, bottom) of the
+    screenshot (an RGB image) where every (dx, dy, colour) of `ink` is found, or None."""
+    pixels = shot.load()
+    width = max(dx for dx, dy, c in ink) + 1
+    height = max(dy for dx, dy, c in ink) + 1
+    left, top, right, bottom = box
+    for y in range(top, bottom - height + 1):
+        for x in range(left, right - width + 1):
+            if all(pixels[x + dx, y + dy] == c for dx, dy, c in ink):
+                return x, y
+    return None
+
+
+def find_icon(shot_path, icon_file, size, box):
+    """Where the image of `size` pixels of the icon file is on the screenshot within `box`, its
+    opaque pixels exactly as the file holds them; None when it is not."""
+    from PIL import Image
+    with Image.open(icon_file) as ico:
+        image = ico.ico.getimage((size, size)).convert("RGBA")
+    ink = [(i % size, i // size, (r, g, b)) for i, (r, g, b, a) in enumerate(image.getdata()) if a == 255]
+    with Image.open(shot_path) as shot:
+        return find_pixels(shot.convert("RGB"), ink, box)
 
 
 def screenshot(name):

@@ -75,14 +75,14 @@ def check_text(screenshot, box, text, pixel_size=12):
     return real >= 0.85 and real > fake + 0.2, detail
 
 
-def check_captions(screenshot, captions):
-    """Returns (ok, details) for the captions of one window: (box, text) pairs. At 9 points
-    some captions sit near the checker's threshold, so a window passes when one caption passes
-    check_text, or when every caption overlaps the font's glyphs by at least 0.75 and clearly
-    more than boxes."""
+def check_captions(screenshot, captions, pixel_size=12):
+    """Returns (ok, details) for the captions of one window: (box, text) pairs, in a font of
+    `pixel_size` (9 points at 96 dots per inch: 12). At 9 points some captions sit near the
+    checker's threshold, so a window passes when one caption passes check_text, or when every
+    caption overlaps the font's glyphs by at least 0.75 and clearly more than boxes."""
     proven, consistent, details = False, True, []
     for box, text in captions:
-        ok, detail = check_text(screenshot, box, text)
+        ok, detail = check_text(screenshot, box, text, pixel_size)
         details.append(f"{text}: {detail}")
         proven = proven or ok
         if detail.startswith("overlap with glyphs"):
