@@ -764,12 +764,14 @@ def local_listing():
         same_text(app.view(), expected, "local listing")
 
         # A scan stopped early still reports what it found. The folder is big enough that the
-        # scan is still running when the stop button has been seen and pressed.
+        # scan is still running when the stop button has been seen and pressed, even on a
+        # loaded machine (100,000 files were once scanned before the click arrived).
         many = os.path.join(folder, "many")
-        for d in range(100):
-            os.makedirs(os.path.join(many, f"d{d:02d}"))
+        total = 300 * 1000
+        for d in range(300):
+            os.makedirs(os.path.join(many, f"d{d:03d}"))
             for i in range(1000):
-                open(os.path.join(many, f"d{d:02d}", f"file{i:04d}.txt"), "wb").close()
+                open(os.path.join(many, f"d{d:03d}", f"file{i:04d}.txt"), "wb").close()
         app.click(LOCAL)
         choose_folder(app, winpath(many))
         bench.wait_until(lambda: app.ctl(LOCAL).text == "停止", "the stop button", 20)
@@ -779,7 +781,7 @@ def local_listing():
         check(view.startswith(("file://" + winpath(many)).encode()), "no report after the stop")
         listed = view.count(b".txt")
         print("files reported after the stop:", listed)
-        check(listed < 100000, "the scan did not stop")
+        check(listed < total, "the scan did not stop")
     finally:
         app.end(folders=[folder])
 
