@@ -29,12 +29,13 @@ def figures(hwnd):
     return memory + bench.resources(hwnd)
 
 
-def check_grown(name, after_warm, at_end):
-    """The private bytes, GDI objects and kernel handles grew no more than their bounds."""
+def check_grown(name, after_warm, at_end, objects=True):
+    """The private bytes grew no more than their bound, and with `objects` the GDI objects and
+    kernel handles neither."""
     check(after_warm[0] > 0, f"{name}: no private bytes read")
     check(at_end[0] - after_warm[0] <= FLAT_BYTES,
           f"{name}: the private bytes grew by {at_end[0] - after_warm[0]} bytes")
-    for what, i in (("GDI objects", 2), ("kernel handles", 3)):
+    for what, i in (("GDI objects", 2), ("kernel handles", 3)) if objects else ():
         check(after_warm[i] > 0, f"{name}: no {what} counted")
         check(at_end[i] - after_warm[i] <= FLAT_OBJECTS,
               f"{name}: the {what} grew from {after_warm[i]} to {at_end[i]}")
