@@ -1,8 +1,8 @@
 """Scrivel left running: captures in a row by the hot key, each running one default action,
 with the program's private bytes (GetProcessMemoryInfo, read by wintool), GDI objects and kernel
 handles (counted by resource_probe) taken after a warm-up and at the end; every picture must be
-complete and no temporary file may be left. The cases
-are the short form; bench/soak_bench.py runs the same rounds hundreds of times.
+complete and no temporary file may be left. The cases are the short form; bench/soak_bench.py
+runs the same rounds hundreds of times.
 usage: soak_test.py CASE"""
 import getpass
 import os
