@@ -3,9 +3,10 @@
 default action (save into the series, copy, Save As into a folder, print to a cups-pdf queue,
 Adjust opened and closed with OK), and Treevox's dialog running again and again against vsftpd
 (a recursive passive run, the list, URL and tree reports, and a local listing). Prints each
-program's private bytes and working set (GetProcessMemoryInfo, read by wintool) after a
-warm-up and at the end, the growth per round after the warm-up and the time per round. Every
-picture and report is checked complete; no temporary file may be left.
+program's private bytes and working set (GetProcessMemoryInfo, read by wintool), GDI objects
+and kernel handles (counted by resource_probe) after a warm-up and at the end, the growth per
+round after the warm-up and the time per round. The figures must stay within the soak cases'
+bounds; every picture and report is checked complete; no temporary file may be left.
 
 usage: /usr/bin/python3 bench/soak_bench.py [ROUNDS]   (as root, after scripts/build win64;
 starts its own Xvfb and Wine desktop unless DISPLAY is set). ROUNDS (default 300) is the
@@ -26,23 +27,27 @@ import treevox_gui_test as gui  # noqa: E402
 from ftp_peer import Vsftpd  # noqa: E402
 
 MIB = 2 ** 20
+# Wine's file dialog itself keeps 2 GDI objects for each time it is opened on a folder of
+# pictures and a kernel handle for each file chosen in it (seen in a plain program that only
+# calls GetSaveFileNameA), so Save As rounds are held to the memory bound alone, and Treevox's
+# figures are taken before the last round, which reads its views through that dialog.
+DIALOG_ROUNDS = {"save as"}
 
 
-def report(name, rounds, warm, after_warm, at_end, seconds):
+def report(name, rounds, warm, after_warm, at_end, seconds, objects=True):
     growth = (at_end[0] - after_warm[0]) / (rounds - warm)
     print(f"{name:<24} {rounds:>5} rounds  private {after_warm[0] / MIB:6.1f} -> {at_end[0] / MIB:6.1f} MiB "
           f"({growth / 1024:+.1f} KiB per round)  working set {after_warm[1] / MIB:6.1f} -> "
-          f"{at_end[1] / MIB:6.1f} MiB  {seconds / rounds:.2f} s per round", flush=True)
+          f"{at_end[1] / MIB:6.1f} MiB  GDI objects {after_warm[2]} -> {at_end[2]}  kernel handles "
+          f"{after_warm[3]} -> {at_end[3]}  {seconds / rounds:.2f} s per round", flush=True)
+    soak_test.check_grown(name, after_warm, at_end, objects)
 
 
 def scrivel(name, rounds, warm):
     start = time.perf_counter()
     after_warm, at_end = soak_test.soak(name, rounds, warm)
-    report("Scrivel " + name, rounds, warm, after_warm, at_end, time.perf_counter() - start)
-
-
-def treevox_memory(app):
-    return tuple(int(v) for v in bench.wintool("memory", app.dialog.hwnd)[1].split())
+    report("Scrivel " + name, rounds, warm, after_warm, at_end, time.perf_counter() - start,
+           objects=name not in DIALOG_ROUNDS)
 
 
 def treevox(rounds, warm):
@@ -86,11 +91,14 @@ def treevox(rounds, warm):
             if full:
                 gui.same_text(app.view(), local, f"run {n}, local listing")
             if n == warm:
-                after_warm = treevox_memory(app)
-        at_end = treevox_memory(app)
+                after_warm = soak_test.figures(app.dialog.hwnd)
+            # Taken before the last round, whose views are read through Wine's file dialog.
+            if n == rounds - 1:
+                at_end = soak_test.figures(app.dialog.hwnd)
+                seconds = time.perf_counter() - start
         left = soak_test.temporary_folder() - temporary
         bench.check(not left, f"temporary files left: {sorted(left)}")
-        report("Treevox run and reports", rounds, warm, after_warm, at_end, time.perf_counter() - start)
+        report("Treevox run and reports", rounds - 1, warm, after_warm, at_end, seconds)
     finally:
         app.end(servers=[server], folders=[root, local_root])
 

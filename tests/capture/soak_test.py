@@ -1,7 +1,8 @@
 """Scrivel left running: captures in a row by the hot key, each running one default action,
-with the program's private bytes (GetProcessMemoryInfo, read by wintool) taken after a warm-up
-and at the end; every picture must be complete and no temporary file may be left. The cases
-are the short form; bench/soak_bench.py runs the same rounds hundreds of times.
+with the program's private bytes (GetProcessMemoryInfo, read by wintool), GDI objects and kernel
+handles (counted by resource_probe) taken after a warm-up and at the end; every picture must be
+complete and no temporary file may be left. The cases are the short form; bench/soak_bench.py
+runs the same rounds hundreds of times.
 usage: soak_test.py CASE"""
 import getpass
 import os
@@ -16,11 +17,28 @@ PROBE = bench.tool("tests", "capture", "clipboard_probe.exe")
 # Growth of the private bytes between the warm-up and the end that still counts as flat: far
 # below one picture of the 1024 x 768 desktop (3 MB) for each round after the warm-up.
 FLAT_BYTES = 16 << 20
+# Growth of the GDI objects and of the kernel handles that still counts as flat: room for an
+# object made once, late, by a cache of the program or of Wine, and below the rounds after the
+# warm-up of either case (10 and 4), so that one object or handle left by each capture fails.
+FLAT_OBJECTS = 2
 
 
-def memory(s):
-    """The private bytes and the working set of the running Scrivel."""
-    return tuple(int(v) for v in bench.wintool("memory", s.window.hwnd)[1].split())
+def figures(hwnd):
+    """The private bytes, working set, GDI objects and kernel handles of the window's process."""
+    memory = tuple(int(v) for v in bench.wintool("memory", hwnd)[1].split())
+    return memory + bench.resources(hwnd)
+
+
+def check_grown(name, after_warm, at_end, objects=True):
+    """The private bytes grew no more than their bound, and with `objects` the GDI objects and
+    kernel handles neither."""
+    check(after_warm[0] > 0, f"{name}: no private bytes read")
+    check(at_end[0] - after_warm[0] <= FLAT_BYTES,
+          f"{name}: the private bytes grew by {at_end[0] - after_warm[0]} bytes")
+    for what, i in (("GDI objects", 2), ("kernel handles", 3)) if objects else ():
+        check(after_warm[i] > 0, f"{name}: no {what} counted")
+        check(at_end[i] - after_warm[i] <= FLAT_OBJECTS,
+              f"{name}: the {what} grew from {after_warm[i]} to {at_end[i]}")
 
 
 def temporary_folder():
@@ -152,8 +170,8 @@ ROUNDS = {"save series": SaveSeries, "copy": Copy, "save as": SaveAs, "print": P
 
 
 def soak(name, count, warm):
-    """`count` captures with the round's action; returns the private bytes and working set
-    after `warm` of them and at the end."""
+    """`count` captures with the round's action; returns the figures after `warm` of them and
+    at the end."""
     kind = ROUNDS[name]
     s = Scrivel("soak_" + name.replace(" ", "_"), CaptureMode=2, DefaultColorMode=6, **kind.options)
     r = kind(s)
@@ -164,8 +182,8 @@ def soak(name, count, warm):
         for n in range(1, count + 1):
             r.one(n)
             if n == warm:
-                after_warm = memory(s)
-        at_end = memory(s)
+                after_warm = figures(s.window.hwnd)
+        at_end = figures(s.window.hwnd)
         if name == "save series":
             check(sorted(os.listdir(s.shots)) == [f"screen{n:04d}.png" for n in range(1, count + 1)],
                   f"the series holds {sorted(os.listdir(s.shots))[:5]}...")
@@ -179,21 +197,20 @@ def soak(name, count, warm):
 def check_flat(name, count, warm):
     after_warm, at_end = soak(name, count, warm)
     print(f"{name}: private bytes {after_warm[0] / 2**20:.1f} MiB after {warm}, {at_end[0] / 2**20:.1f} MiB "
-          f"after {count}; working set {after_warm[1] / 2**20:.1f}, {at_end[1] / 2**20:.1f} MiB")
-    check(after_warm[0] > 0, "no private bytes read")
-    check(at_end[0] - after_warm[0] <= FLAT_BYTES,
-          f"{name}: the private bytes grew by {at_end[0] - after_warm[0]} bytes")
+          f"after {count}; working set {after_warm[1] / 2**20:.1f}, {at_end[1] / 2**20:.1f} MiB; "
+          f"GDI objects {after_warm[2]}, {at_end[2]}; kernel handles {after_warm[3]}, {at_end[3]}")
+    check_grown(name, after_warm, at_end)
 
 
 def series_flat():
-    """16 captures saved into the series: the private bytes stay flat after the first 6, every
-    file is complete, no temporary file is left."""
+    """16 captures saved into the series: the private bytes, GDI objects and kernel handles stay
+    flat after the first 6, every file is complete, no temporary file is left."""
     check_flat("save series", 16, 6)
 
 
 def adjust_flat():
-    """6 captures opened in Adjust and closed with OK: the private bytes stay flat after the
-    first 2."""
+    """6 captures opened in Adjust and closed with OK: the private bytes, GDI objects and kernel
+    handles stay flat after the first 2."""
     check_flat("adjust ok", 6, 2)
 
 

@@ -369,6 +369,19 @@ def wintool(*args, check=True):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
+# Hooked into the program's own process, so of the build under test.
+RESOURCE_PROBE = os.path.join(BINARY_DIR, "tests", "wine", "resource_probe.exe")
+
+
+def resources(hwnd):
+    """The GDI objects and kernel handles of the window's process, counted by resource_probe."""
+    _ensure_display()
+    done = subprocess.run([WINE_RUN, RESOURCE_PROBE, hwnd], capture_output=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError(f"resource_probe {hwnd} failed: {done.returncode} {done.stderr!r}")
+    return tuple(int(v) for v in done.stdout.split())
+
+
 def find_window(title, cls=None):
     """The first top-level window with this title (or "-" and a class), or None."""
     code, out = wintool("find", title, *([cls] if cls else []), check=False)

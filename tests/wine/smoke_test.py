@@ -1,5 +1,5 @@
 """Smoke tests of the Wine bench: a dialog with Chinese text, a system hot key, a clean start
-and end of the capture program.   usage: smoke_test.py CASE"""
+and end of the capture program, the counts of a process's GDI objects and handles.   usage: smoke_test.py CASE"""
 import os
 import subprocess
 import sys
@@ -90,8 +90,25 @@ def own_desktop():
         fail("Treevox.exe did not end cleanly")
 
 
+def resource_counts():
+    """resource_probe counts what a window's process holds: three pens and three events made by
+    resource_holder after the first count are three more GDI objects and three more handles."""
+    proc = bench.start(os.path.join(bench.BINARY_DIR, "tests", "wine", "resource_holder.exe"))
+    window = bench.wait_window("resource_holder")
+    gdi, handles = bench.resources(window.hwnd)
+    if gdi <= 0 or handles <= 0:
+        fail(f"counted {gdi} GDI objects and {handles} handles")
+    for _ in range(3):
+        bench.wintool("post", window.hwnd, "0x8000", "0", "0")
+    bench.wait_until(lambda: bench.resources(window.hwnd) == (gdi + 3, handles + 3),
+                     f"3 more than {gdi} GDI objects and {handles} handles", 60)
+    bench.close(window.hwnd)
+    if bench.wait_exit(proc) != 0:
+        fail("resource_holder.exe did not end cleanly")
+
+
 CASES = {"treevox_dialog": treevox_dialog, "hotkey": hotkey, "scrivel_start": scrivel_start,
-         "own_desktop": own_desktop}
+         "own_desktop": own_desktop, "resource_counts": resource_counts}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)
