@@ -246,7 +246,10 @@ def _prefix_without_desktop(base, prefix):
     """A linked copy of the prefix `base` (its registry a real copy) in which programs get no
     virtual desktop and Wine reads the monitors from Xinerama, not from XRandR."""
     shutil.rmtree(prefix, ignore_errors=True)
-    subprocess.run(["cp", "-al", base, prefix], check=True)
+    # The base's wine server may be saving its registry meanwhile, through reg*.tmp files that
+    # vanish as they are renamed: they are left out of the copy.
+    shutil.copytree(base, prefix, symlinks=True, copy_function=os.link,
+                    ignore=shutil.ignore_patterns("reg*.tmp"))
     for name in os.listdir(base):
         if name.endswith(".reg"):
             os.remove(os.path.join(prefix, name))
