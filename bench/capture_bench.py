@@ -18,22 +18,12 @@ from scrivel_bench import Scrivel, bench, wait_overlay_gone  # noqa: E402
 POLL_S = 0.002
 
 
-def png_complete(path):
-    """True once the file ends with its IEND chunk."""
-    try:
-        with open(path, "rb") as f:
-            f.seek(-12, os.SEEK_END)
-            return f.read(12)[4:8] == b"IEND"
-    except OSError:
-        return False
-
-
 def time_hot_key(s, n):
     path = s.shot(f"screen{n:04d}.png")
     bench.focus_desktop()
     start = time.perf_counter()
     subprocess.run(["xdotool", "key", "Print"], check=True)
-    bench.wait_until(lambda: png_complete(path), f"screen{n:04d}.png complete", 60, POLL_S)
+    bench.wait_until(lambda: bench.picture_complete(path), f"screen{n:04d}.png complete", 60, POLL_S)
     elapsed = time.perf_counter() - start
     wait_overlay_gone()
     return elapsed

@@ -21,7 +21,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "capture"))
@@ -30,16 +29,6 @@ from scrivel_bench import Scrivel, bench, wait_overlay_gone, windows_path  # noq
 SIZE = "1920x1080"
 POLL_S = 0.002
 PROBE = os.path.join(bench.BINARY_DIR, "tests", "capture", "clipboard_probe.exe")
-
-
-def bmp_complete(path):
-    """True once the file is as long as its header says."""
-    try:
-        with open(path, "rb") as f:
-            head = f.read(6)
-        return len(head) == 6 and os.path.getsize(path) == int.from_bytes(head[2:6], "little")
-    except OSError:
-        return False
 
 
 class Trace:
@@ -152,7 +141,7 @@ def time_saves(runs):
         for n in range(1, runs + 1):
             path = s.shot(f"screen{n:04d}.bmp")
             stamps = hot_key(lambda what: trace.wait(n), f"save {n} traced")
-            if not bmp_complete(path):
+            if not bench.picture_complete(path):
                 raise RuntimeError(f"{path} is not complete when the save returned")
             stamps["done"] = stamps["action-end"]
             results.append(stamps)

@@ -52,31 +52,8 @@ def temporary_files():
     return [f for f in temporary_folder() if f.lower().startswith("scrivel")]
 
 
-def complete(path, tail):
-    """True once the file ends with the bytes its format ends with."""
-    try:
-        with open(path, "rb") as f:
-            f.seek(-len(tail), os.SEEK_END)
-            return f.read() == tail
-    except OSError:
-        return False
-
-
-PNG_END = b"IEND\xaeB`\x82"
-
-
 def png_done(path, what):
-    bench.wait_until(lambda: complete(path, PNG_END), f"{what} complete", 60)
-
-
-def bmp_done(path):
-    """A BMP as long as its header says."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-        return len(data) > 14 and int.from_bytes(data[2:6], "little") == len(data)
-    except OSError:
-        return False
+    bench.wait_until(lambda: bench.picture_complete(path), f"{what} complete", 60)
 
 
 class Round:
@@ -113,7 +90,7 @@ class Copy(Round):
         check(self.probe("empty") == 0, "the probe could not empty the clipboard")
         bench.key("Print")
         path = self.s.shot(f"copy{n}.bmp")
-        bench.wait_until(lambda: self.probe("dib", windows_path(path)) == 0 and bmp_done(path),
+        bench.wait_until(lambda: self.probe("dib", windows_path(path)) == 0 and bench.picture_complete(path),
                          f"copy {n} on the clipboard", 60)
         os.remove(path)
         wait_overlay_gone()

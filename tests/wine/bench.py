@@ -430,13 +430,72 @@ def wait_gone(title, cls=None, timeout=30):
     wait_until(lambda: not find_window(title, cls), f"the window {title!r} {cls or ''} to go", timeout)
 
 
+def _bmp_whole(data):
+    return len(data) > 14 and int.from_bytes(data[2:6], "little") == len(data)
+
+
+def _tiff_whole(data):
+    """The first directory and every strip it names lie within the file."""
+    if len(data) < 8 or data[:2] not in (b"II", b"MM"):
+        return False
+    order = "little" if data[:2] == b"II" else "big"
+
+    def number(at, size):
+        return int.from_bytes(data[at:at + size], order)
+    ifd = number(4, 4)
+    if ifd + 2 > len(data):
+        return False
+    count = number(ifd, 2)
+    if ifd + 2 + 12 * count + 4 > len(data):
+        return False
+    sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 1, 7: 1, 8: 2, 9: 4, 10: 8, 11: 4, 12: 8}
+    values = {}
+    for entry in range(ifd + 2, ifd + 2 + 12 * count, 12):
+        tag, size, n = number(entry, 2), sizes.get(number(entry + 2, 2), 1), number(entry + 4, 4)
+        at = entry + 8 if n * size <= 4 else number(entry + 8, 4)
+        if at + n * size > len(data):
+            return False
+        if tag in (273, 279):
+            values[tag] = [number(at + i * size, size) for i in range(n)]
+    offsets, counts = values.get(273, []), values.get(279, [])
+    return bool(offsets) and len(offsets) == len(counts) and \
+        all(o + c <= len(data) for o, c in zip(offsets, counts))
+
+
+# How a picture file that Scrivel has finished writing ends, by extension.
+_PICTURE_WHOLE = {
+    ".png": lambda data: data.endswith(b"IEND\xaeB`\x82"),
+    ".jpg": lambda data: data.endswith(b"\xff\xd9"),
+    ".gif": lambda data: data.endswith(b"\x3b"),
+    ".bmp": _bmp_whole,
+    ".tif": _tiff_whole,
+}
+
+
+def picture_complete(path):
+    """True once a picture file holds its whole format: a PNG up to its IEND chunk, a JPEG up to
+    its end marker, a GIF up to its trailer, a BMP as long as its header says, a TIFF whose
+    strips all lie within it. A writer slowed down (the 32-bit programs under qemu on a loaded machine) can pause
+    between its writes for longer than any settling time."""
+    whole = _PICTURE_WHOLE[os.path.splitext(path)[1].lower()]
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return False
+    return whole(data)
+
+
 def wait_file(path, timeout=30):
-    """Waits until the file exists and its size has settled; returns the path."""
+    """Waits until the file exists and its size has settled, and a picture until it is whole;
+    returns the path."""
     sizes = []
+    picture = os.path.splitext(path)[1].lower() in _PICTURE_WHOLE
 
     def settled():
         sizes.append(os.path.getsize(path) if os.path.exists(path) else -1)
-        return len(sizes) > 1 and sizes[-1] > 0 and sizes[-1] == sizes[-2]
+        return (len(sizes) > 1 and sizes[-1] > 0 and sizes[-1] == sizes[-2]
+                and (not picture or picture_complete(path)))
     wait_until(settled, f"{os.path.basename(path)} written", timeout, 0.3)
     return path
 
@@ -478,7 +537,7 @@ def display_at_rest(name, timeout=30):
             shots.append(shot.convert("RGB"))
         return len(shots) > 1 and ImageChops.difference(shots[-2], shots[-1]).getbbox() is None
     wait_until(same, "a display at rest", timeout, 0.3)
-    return os.path.join(SCREENSHOTS, name)
+    return _shot_path(name)
 
 
 def children(hwnd):
@@ -589,12 +648,22 @@ def find_icon(shot_path, icon_file, size, box):
         return find_pixels(shot.convert("RGB"), ink, box)
 
 
-def screenshot(name):
-    """Writes a PNG of the whole display under the build folder and returns its path."""
-    os.makedirs(SCREENSHOTS, exist_ok=True)
-    path = os.path.join(SCREENSHOTS, name)
+def _shot_path(name):
+    """Where a case's screenshot of that name goes: a folder of the case's own, since cases on
+    other desktops take shots of the same names at the same time."""
+    folder = os.path.join(SCREENSHOTS, _script_name())
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, name)
+
+
+def _write_screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
     return path
+
+
+def screenshot(name):
+    """Writes a PNG of the whole display under the build folder and returns its path."""
+    return _write_screenshot(_shot_path(name))
 
 
 def wait_exit(proc, timeout=20):
@@ -670,6 +739,7 @@ def _leave_evidence(shot_name):
             head = line.split("\t")[0].split()
             if len(head) >= 8 and head[7] == "1":
                 print("  ", line)
-        print("display:", screenshot(shot_name))
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+        print("display:", _write_screenshot(os.path.join(SCREENSHOTS, shot_name)))
     except Exception as error:  # the evidence must never hide the failure itself
         print("no evidence kept:", error)
