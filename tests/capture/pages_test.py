@@ -609,11 +609,14 @@ def large_images_missing(p, dpi):
 
 def margins_layout(p, dpi):
     """The layout of the Print page's margins dialog, once its captions are seen drawn whole in
-    the font's glyphs of `dpi`; the dialog is closed again with Cancel. It needs no printer."""
+    the font's glyphs of `dpi` above 96 (the case `screenshots` checks 9-point glyphs); the
+    dialog is closed again with Cancel. It needs no printer."""
     p.click(ID["IDC_PRINT_MARGINS"])
     dialog = bench.wait_top(title="页边空白", cls="#32770")
-    check_glyphs(bench.display_at_rest(f"pages_margins_{dpi}.png"), dialog,
-                 [(IDOK, "确定", False), (IDCANCEL, "取消", False), (ID["IDC_MARGIN_TOP_UNIT"], "厘米", True)], dpi)
+    shot = bench.display_at_rest(f"pages_margins_{dpi}.png")
+    if dpi > 96:
+        check_glyphs(shot, dialog, [(IDOK, "确定", False), (IDCANCEL, "取消", False),
+                                    (ID["IDC_MARGIN_TOP_UNIT"], "厘米", True)], dpi)
     places = bench.layout(dialog)
     cancel = bench.control(dialog.hwnd, IDCANCEL)
     bench.click((cancel.left + cancel.right) // 2, (cancel.top + cancel.bottom) // 2)
