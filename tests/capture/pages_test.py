@@ -609,8 +609,8 @@ def large_images_missing(p, dpi):
 
 def margins_layout(p, dpi):
     """The layout of the Print page's margins dialog, once its captions are seen drawn whole in
-    the font's glyphs of `dpi` above 96 (the case `screenshots` checks 9-point glyphs); the
-    dialog is closed again with Cancel. It needs no printer."""
+    the font's glyphs of `dpi` (above 96: at 9 points they sit near the checker's threshold);
+    the dialog is closed again with Cancel. It needs no printer."""
     p.click(ID["IDC_PRINT_MARGINS"])
     dialog = bench.wait_top(title="页边空白", cls="#32770")
     shot = bench.display_at_rest(f"pages_margins_{dpi}.png")

@@ -331,6 +331,7 @@ def larger_desktop(size, dpi=None):
     # The new desktop's prefix is copied from the project's, not from the case's desktop.
     os.environ.pop(variable, None)
     os.environ["SCV_DESKTOP_SIZE"] = size
+    os.environ.pop("SCV_DESKTOP_DPI", None)
     if dpi:
         os.environ["SCV_DESKTOP_DPI"] = str(dpi)
     state = tempfile.mkdtemp(prefix="scv-larger-desktop-")
