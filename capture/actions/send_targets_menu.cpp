@@ -8,12 +8,19 @@
 
 namespace {
 
+// Offsets in pixels at 96 dots per inch; they grow with the screen's resolution, as the font
+// and the icons do.
+constexpr int kBaseDpi = 96;
 constexpr int kIconLeft = 4;
 constexpr int kIconTop = 3;
 constexpr int kTextGap = 10;  // from the icon's width to the text
 constexpr int kTextTop = 4;
 constexpr int kExtraWidth = 5;
 constexpr int kExtraHeight = 8;
+
+int Scaled(HDC dc, int pixels) {
+  return MulDiv(pixels, GetDeviceCaps(dc, LOGPIXELSY), kBaseDpi);
+}
 
 const SendTargetEntry* EntryOf(UINT itemId) {
   const SendTargetList& targets = SendTargets();
@@ -72,10 +79,10 @@ bool MeasureSendTargetItem(HWND owner, MEASUREITEMSTRUCT* item) {
   SIZE text{};
   GetTextExtentPoint32A(dc, entry->name, static_cast<int>(std::strlen(entry->name)), &text);
   SelectObject(dc, oldFont);
+  item->itemWidth = static_cast<UINT>(text.cx + SmallIconSize().cx + Scaled(dc, kExtraWidth));
+  item->itemHeight = static_cast<UINT>(
+      std::max(text.cy + Scaled(dc, kExtraHeight), SmallIconSize().cy + Scaled(dc, kIconTop)));
   ReleaseDC(owner, dc);
-  item->itemWidth = static_cast<UINT>(text.cx + SmallIconSize().cx + kExtraWidth);
-  item->itemHeight =
-      static_cast<UINT>(std::max(text.cy + kExtraHeight, SmallIconSize().cy + kIconTop));
   return true;
 }
 
@@ -89,14 +96,16 @@ bool DrawSendTargetItem(const DRAWITEMSTRUCT* item) {
   HGDIOBJ oldFont = SelectObject(dc, process.menuFont);
   COLORREF oldText = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
   COLORREF oldBack = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
-  ExtTextOutA(dc, box.left + SmallIconSize().cx + kTextGap, box.top + kTextTop, ETO_OPAQUE, &box,
-              entry->name, static_cast<UINT>(std::strlen(entry->name)), nullptr);
+  ExtTextOutA(dc, box.left + SmallIconSize().cx + Scaled(dc, kTextGap),
+              box.top + Scaled(dc, kTextTop), ETO_OPAQUE, &box, entry->name,
+              static_cast<UINT>(std::strlen(entry->name)), nullptr);
   if (HIMAGELIST icons = IconsOf(*entry)) {
     int width = 0;
     int height = 0;
     ImageList_GetIconSize(icons, &width, &height);
-    ImageList_DrawEx(icons, entry->iconIndex, dc, box.left + kIconLeft, box.top + kIconTop, width,
-                     height, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    ImageList_DrawEx(icons, entry->iconIndex, dc, box.left + Scaled(dc, kIconLeft),
+                     box.top + Scaled(dc, kIconTop), width, height, CLR_NONE, CLR_NONE,
+                     ILD_TRANSPARENT);
   }
   SetBkColor(dc, oldBack);
   SetTextColor(dc, oldText);

@@ -13,6 +13,7 @@
 #include "capture/base/resource.h"
 #include "capture/base/show_message.h"
 #include "capture/grab/capture_engine.h"
+#include "common/win/small_icon.h"
 
 namespace {
 
@@ -98,6 +99,9 @@ void OnInitDialog(HWND window) {
   SetClassLongPtrA(
       window, GCLP_HICON,
       reinterpret_cast<LONG_PTR>(LoadIconA(process.instance, MAKEINTRESOURCEA(IDI_SCRIVEL))));
+  // The caption shows the image drawn for the small size, not the large one shrunk.
+  SetClassLongPtrA(window, GCLP_HICONSM,
+                   reinterpret_cast<LONG_PTR>(LoadSmallIcon(process.instance, IDI_SCRIVEL)));
   SetTrayIcon(process.settings.TrayIcon == 1);
   SetTimer(window, kMinuteTimer, kMinuteMs, nullptr);
   BuildTabs(window);
@@ -407,7 +411,7 @@ void SetTrayIcon(bool on) {
   icon.uID = kTrayIconId;
   icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   icon.uCallbackMessage = WM_TRAYNOTIFY;
-  icon.hIcon = LoadIconA(process.instance, MAKEINTRESOURCEA(IDI_SCRIVEL));
+  icon.hIcon = LoadSmallIcon(process.instance, IDI_SCRIVEL);
   lstrcpynA(icon.szTip, "Scrivel Pro", sizeof icon.szTip);
   Shell_NotifyIconA(on ? NIM_ADD : NIM_DELETE, &icon);
 }

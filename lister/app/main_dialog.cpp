@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "common/win/small_icon.h"
 #include "lister/app/about_dialog.h"
 #include "lister/app/firewall_dialog.h"
 #include "lister/app/message_box.h"
@@ -31,13 +32,8 @@ std::string ClassOf(HWND window) {
 bool MainDialog::OnInit() {
   icon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_TREEVOX));
   SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  // The caption's icon in the small size the screen's dots per inch ask for, drawn for that
-  // size, not the large one shrunk.
-  HANDLE smallIcon =
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_TREEVOX), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED);
   SendMessageA(Handle(), WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(smallIcon ? smallIcon : icon_));
+               reinterpret_cast<LPARAM>(LoadSmallIcon(GetModuleHandleA(nullptr), IDI_TREEVOX)));
   view_.Attach(Handle(), Item(IDC_VIEW));
   for (const char* name : kSecurityNames) {
     SendMessageA(Item(IDC_SECURITY), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));

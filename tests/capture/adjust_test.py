@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
     IDS, SETTINGS_KEY, Scrivel, bench, check, overlay, reg, same_pixels, screenshot, wait_overlay_gone)
 from capture_test import message_box, to_mode  # noqa: E402
+from pages_test import check_glyphs  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
@@ -562,8 +563,40 @@ def resize_maximise():
         s.stop()
 
 
+def adjust_at_high_dpi():
+    """At 144 and 192 dots per inch the dialog, opened at its stored size grown by the ratio,
+    is laid out as at 96 grown by the ratio: the controls that keep their distance from the
+    right edge and the view that fills the rest too. Its captions are drawn whole in the
+    font's glyphs of that size."""
+    layouts = {}
+    for dpi in (96, 144, 192):
+        size = (440 * dpi // 96, 320 * dpi // 96)
+        with bench.log_pixels(dpi):
+            s = Scrivel(f"adjust_dpi{dpi}", CaptureMode=2, DefaultAction=ADJUST_ACTION, DefaultColorMode=6)
+            for name, value in zip(("AdjustWindowWidth", "AdjustWindowHeight"), size):
+                reg("add", SETTINGS_KEY, "/v", name, "/t", "REG_DWORD", "/d", str(value), "/f")
+            try:
+                s.start("-m")
+                bench.deactivate()
+                bench.key("Print")
+                dialog = Dialog()
+                w = dialog.window
+                check((w.right - w.left, w.bottom - w.top) == size, f"{dpi} dpi: opened at {w}, not {size}")
+                shot = bench.display_at_rest(f"adjust_dpi{dpi}.png")
+                if dpi > 96:  # 9-point glyphs sit near the checker's threshold
+                    check_glyphs(shot, w, [(BUTTONS["IDOK"], "确定", False), (BUTTONS["IDCANCEL"], "取消", False),
+                                           ("颜色模式:", "颜色模式:", True)], dpi)
+                layouts[dpi] = bench.layout(w)
+                dialog.click("IDCANCEL")
+                dialog.gone()
+            finally:
+                s.stop()
+    for dpi in (144, 192):
+        bench.check_scaled(f"{dpi} dpi, the Adjust dialog", layouts[dpi], layouts[96], dpi / 96)
+
+
 CASES = {f.__name__: f for f in (view_zoom_wheel_preview, crop_lines_mode_ok, rectangle_original_cancel,
-                                  auto_trim, scroll_bars_edge_drag, resize_maximise)}
+                                  auto_trim, scroll_bars_edge_drag, resize_maximise, adjust_at_high_dpi)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -551,10 +551,35 @@ def high_dpi():
             s.stop()
 
 
+ICON = os.path.join(bench.SOURCE_DIR, "capture", "app", "res", "scrivel.ico")
+
+
+def small_icons_at_dpi():
+    """At 96, 144 and 192 dots per inch the notification area and the main window's caption
+    show the icon's image drawn for the small icon size of that resolution (16, 24 and 32
+    pixels), pixel for pixel as the icon file holds it, not the large image shrunk. Each runs
+    on a desktop started at that resolution, since the taskbar reads it when it starts."""
+    for dpi in (96, 144, 192):
+        size = 16 * dpi // 96
+        with bench.larger_desktop("1024x768", dpi):
+            s = Scrivel(f"small_icons_{dpi}")
+            try:
+                window = s.start(visible=True)
+                tray = bench.wait_top(cls="Shell_TrayWnd")
+                shot = bench.display_at_rest(f"small_icons_{dpi}.png")
+                check(bench.find_icon(shot, ICON, size, (tray.left, tray.top, tray.right, tray.bottom)),
+                      f"{dpi} dpi: the notification area does not show the {size}-pixel icon")
+                check(bench.find_icon(shot, ICON, size, (window.left, window.top, window.left + 4 * size,
+                                                         window.top + 2 * size)),
+                      f"{dpi} dpi: the caption does not show the {size}-pixel icon")
+            finally:
+                s.stop()
+
+
 CASES = {f.__name__: f for f in (whole_screen_series, colour_modes, cursor_painted, rectangle_mode,
                                   window_mode, escape_and_toggle, action_letters, save_as_formats,
                                   single_instance, tray_menu, hot_key_entry, hot_key_taken, high_dpi,
-                                  active_window, timed_capture, help_from_program)}
+                                  small_icons_at_dpi, active_window, timed_capture, help_from_program)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

@@ -17,7 +17,7 @@ ID = bench.resource_ids("capture/base/resource.h")
 TCM_GETCURSEL = 0x130B
 TBM_GETPOS = 0x400
 EM_GETSEL = 0xB0
-IDOK = 1
+IDOK, IDCANCEL = 1, 2
 TAB_OPTIONS, TAB_CAPTURE, TAB_SAVE = 1, 2, 3
 RUN = 1003  # the exit command of the tray menu
 MAGENTA = (255, 0, 255)
@@ -607,13 +607,30 @@ def large_images_missing(p, dpi):
     return missing
 
 
+def margins_layout(p, dpi):
+    """The layout of the Print page's margins dialog, once its captions are seen drawn whole in
+    the font's glyphs of `dpi` (above 96: at 9 points they sit near the checker's threshold);
+    the dialog is closed again with Cancel. It needs no printer."""
+    p.click(ID["IDC_PRINT_MARGINS"])
+    dialog = bench.wait_top(title="页边空白", cls="#32770")
+    shot = bench.display_at_rest(f"pages_margins_{dpi}.png")
+    if dpi > 96:
+        check_glyphs(shot, dialog, [(IDOK, "确定", False), (IDCANCEL, "取消", False),
+                                    (ID["IDC_MARGIN_TOP_UNIT"], "厘米", True)], dpi)
+    places = bench.layout(dialog)
+    cancel = bench.control(dialog.hwnd, IDCANCEL)
+    bench.click((cancel.left + cancel.right) // 2, (cancel.top + cancel.bottom) // 2)
+    bench.wait_until(lambda: not window_alive(dialog.hwnd), "the margins dialog to close", 20)
+    return places
+
+
 def pages_at_high_dpi():
-    """At 144 and 192 dots per inch every page of the main window and the About box are laid
-    out as at 96, grown by the ratio: the About box's link too, whose font is not given in
-    dialog units. The tabs and action buttons show the images drawn on 32 pixels, pixel for
-    pixel as the bitmap holds them; captions of the Actions page and the About box are drawn
-    whole in the font's glyphs of that size, and the About box shows the icon's image of the
-    large icon size."""
+    """At 144 and 192 dots per inch every page of the main window, the Print page's margins
+    dialog and the About box are laid out as at 96, grown by the ratio: the About box's link
+    too, whose font is not given in dialog units. The tabs and action buttons show the images
+    drawn on 32 pixels, pixel for pixel as the bitmap holds them; captions of the Actions page,
+    the margins dialog and the About box are drawn whole in the font's glyphs of that size,
+    and the About box shows the icon's image of the large icon size."""
     layouts = {}
     for dpi in (96, 144, 192):
         with bench.log_pixels(dpi):
@@ -635,6 +652,7 @@ def pages_at_high_dpi():
                         check_glyphs(bench.screenshot(f"pages_glyphs_{dpi}.png"), p.window,
                                      [("尺寸:", "尺寸:", True), ("颜色模式:", "颜色模式:", True),
                                       (ID["IDC_AUTO_TRIM"], "自动修剪", False)], dpi)
+                layouts[dpi, "margins"] = margins_layout(p, dpi)  # from the last page, Print
                 p.click(ID["IDC_ABOUT"])
                 about = bench.wait_until(lambda: next((w for w, cls, t in bench.top_windows()
                                                        if t == "关于 Scrivel Pro" and w.visible), None),
@@ -650,7 +668,7 @@ def pages_at_high_dpi():
             finally:
                 s.stop()
     for dpi in (144, 192):
-        for page in list(range(6)) + ["about"]:
+        for page in list(range(6)) + ["margins", "about"]:
             bench.check_scaled(f"{dpi} dpi, page {page}", layouts[dpi, page], layouts[96, page], dpi / 96)
 
 

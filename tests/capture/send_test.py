@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
     WM_SHOWPAGE, Scrivel, bench, check, overlay, reg, same_pixels, screenshot, windows_path)
 from capture_test import message_box  # noqa: E402
-from pages_test import ID, Pages, answer, open_dialog, shows_image, text_setting  # noqa: E402
+from pages_test import ID, Pages, answer, find_image, open_dialog, shows_image, text_setting  # noqa: E402
+import glyphs  # noqa: E402
 from PIL import Image  # noqa: E402
 
 EDITOR = bench.tool("tests", "capture", "record_editor.exe")
@@ -500,7 +501,52 @@ def send_to_many():
         fill_send_to()
 
 
-CASES = {f.__name__: f for f in (editor, word, word_blocked, send_to, unsaved_and_refused, send_to_many)}
+def check_menu_at_dpi(menu, dpi):
+    """Word's and the editor's rows of the open target menu show the images drawn on 32
+    pixels, pixel for pixel, and the editor's name right of its image is drawn whole in the
+    menu font's glyphs of `dpi` (9 points)."""
+    path = bench.display_at_rest(f"send_menu_{dpi}.png")
+    shot = Image.open(path).convert("RGB")
+    box = (menu.left, menu.top, menu.right, menu.bottom)
+    word, editor = find_image(shot, IMAGE_WORD, box, 32), find_image(shot, IMAGE_EDITOR, box, 32)
+    check(word and editor and editor[1] > word[1], f"{dpi} dpi: the 32-pixel images at {word}, {editor}")
+    # The last row's text lies right of its image, below Word's row, inside the menu's frame.
+    text_area = (editor[0] + 32, editor[1] - 2, menu.right - 3, menu.bottom - 3)
+    ink = shot.crop(text_area).convert("L").point(lambda v: 255 if v < 128 else 0).getbbox()
+    check(ink, f"{dpi} dpi: no text right of the editor's image")
+    text_box = (text_area[0] + ink[0], text_area[1] + ink[1], text_area[0] + ink[2], text_area[1] + ink[3])
+    ok, detail = glyphs.check_text(path, text_box, "图像编辑器", 9 * dpi // 72)
+    check(ok, f"{dpi} dpi: the editor's name in the menu: {detail}")
+
+
+def target_menu_at_high_dpi():
+    """At 144 and 192 dots per inch the target menu is the one at 96 grown by the ratio, its
+    rows showing the images drawn on 32 pixels and the names in the menu font's glyphs of
+    that size."""
+    fill_send_to()  # the built-in targets only
+    sizes = {}
+    for dpi in (96, 144, 192):
+        with bench.log_pixels(dpi):
+            s = Scrivel(f"send_menu_dpi{dpi}", CaptureMode=2, DefaultAction=0, DefaultColorMode=6, SendTarget=ASK)
+            try:
+                _, p = captured(s, f"send_menu_dpi{dpi}")
+                show_actions_page(s)
+                press(p, ID["IDC_EDIT"])
+                menu = target_menu()
+                sizes[dpi] = {"menu": (0, 0, menu.right - menu.left, menu.bottom - menu.top)}
+                if dpi > 96:
+                    check_menu_at_dpi(menu, dpi)
+                bench.key("Escape")
+                bench.wait_until(lambda: not any(w.visible for w, cls, _ in bench.top_windows() if cls == MENU_CLASS),
+                                 "the menu to close", 20)
+            finally:
+                s.stop()
+    for dpi in (144, 192):
+        bench.check_scaled(f"{dpi} dpi, the target menu", sizes[dpi], sizes[96], dpi / 96)
+
+
+CASES = {f.__name__: f for f in (editor, word, word_blocked, send_to, unsaved_and_refused, send_to_many,
+                                  target_menu_at_high_dpi)}
 
 if __name__ == "__main__":
     bench.run_case(CASES, __doc__)

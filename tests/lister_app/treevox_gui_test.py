@@ -702,12 +702,27 @@ def check_icons(dpi, dialog, about):
           f"{dpi} dpi: the About box does not show the {large}-pixel icon")
 
 
+def small_dialog_layout(app, name, button, title, captions, dpi):
+    """Opens the dialog of the main dialog's `button` (its screenshot named after `name`) and
+    returns its layout once its `captions` (control identifiers and texts) are seen drawn
+    whole in the font's glyphs of `dpi`; closes it again with Cancel."""
+    app.click(button)
+    dialog = app.wait_popup(title)
+    shot = bench.display_at_rest(f"treevox_{name}_{dpi}.png")
+    glyph_check(shot, *((bench.control(dialog.hwnd, i), text) for i, text in captions), dpi=dpi)
+    places = bench.layout(dialog)
+    app.click(IDCANCEL, dialog.hwnd)
+    bench.wait_until(lambda: not app.owned(), f"the dialog {title} to close", 20)
+    return places
+
+
 def high_dpi():
-    """At 144 and 192 dots per inch the dialog and the About box are laid out as at 96, grown
-    by the ratio: the About box's links too, whose size follows their text. The program
-    declares itself DPI aware, so the system draws it at the screen's own resolution instead
-    of stretching a 96-dpi picture of it; its icons are drawn for the sizes of that
-    resolution. The case runs on a screen large enough for the whole dialog at 192 dpi."""
+    """At 144 and 192 dots per inch the dialog, the firewall dialog, the site manager and the
+    About box are laid out as at 96, grown by the ratio: the About box's links too, whose size
+    follows their text. The program declares itself DPI aware, so the system draws it at the
+    screen's own resolution instead of stretching a 96-dpi picture of it; its icons are drawn
+    for the sizes of that resolution. The case runs on a screen large enough for the whole
+    dialog at 192 dpi."""
     with open(os.path.join(BIN, "Treevox.exe"), "rb") as f:
         check(b"<dpiAware" in f.read(), "the manifest does not declare DPI awareness")
     layouts = {}
@@ -724,6 +739,11 @@ def high_dpi():
                     layouts[dpi, "dialog"] = bench.layout(d)
                     glyph_check(bench.screenshot(f"treevox_dialog_{dpi}.png"), (app.ctl(CONNECT), "连接"),
                                 (app.ctl(ABOUT), "关于"), (app.ctl(SAVE), "保存"), dpi=dpi)
+                    layouts[dpi, "firewall"] = small_dialog_layout(
+                        app, "firewall", FIREWALL, "防火墙", ((IDOK, "确定"), (IDCANCEL, "取消")), dpi)
+                    layouts[dpi, "sites"] = small_dialog_layout(
+                        app, "sites", LOAD_SITE, "站点管理",
+                        ((IDOK, "确定"), (IDCANCEL, "取消"), (SITE_DELETE, "删除")), dpi)
                     app.click(ABOUT)
                     about = app.wait_popup("关于")
                     layouts[dpi, "about"] = bench.layout(about)
@@ -733,7 +753,7 @@ def high_dpi():
                 finally:
                     app.end()
     for dpi in (144, 192):
-        for window in ("dialog", "about"):
+        for window in ("dialog", "firewall", "sites", "about"):
             bench.check_scaled(f"{dpi} dpi, {window}", layouts[dpi, window], layouts[96, window], dpi / 96)
 
 

@@ -88,7 +88,9 @@ LOG_PIXELS_KEYS = (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts")
 @contextlib.contextmanager
 def log_pixels(dpi):
     """Programs started inside see a screen of `dpi` dots per inch; the setting is put back
-    afterwards."""
+    afterwards. The desktop's own programs keep the resolution they started with."""
+    _ensure_display()  # the setting goes into the desktop's prefix, not the project's
+
     def reg(*args):
         return subprocess.run([WINE_RUN, "reg", *args], capture_output=True, timeout=60)
     old = {}
@@ -317,16 +319,21 @@ def start_two_monitors(state, layout):
 
 
 @contextlib.contextmanager
-def larger_desktop(size):
+def larger_desktop(size, dpi=None):
     """Runs the block on a display and Wine desktop of its own of `size` ("WIDTHxHEIGHT",
     scripts/wine-desktop with SCV_DESKTOP_SIZE), for windows larger than the bench's screen;
-    stops them afterwards and puts the case's own desktop back."""
+    with `dpi`, a screen of that many dots per inch from the start, for the desktop's own
+    programs too (the notification area). Stops them afterwards and puts the case's own
+    desktop back."""
     variable = prefix_variable()
-    names = ("DISPLAY", variable, "SCV_DESKTOP_SIZE")
+    names = ("DISPLAY", variable, "SCV_DESKTOP_SIZE", "SCV_DESKTOP_DPI")
     before = {name: os.environ.get(name) for name in names}
     # The new desktop's prefix is copied from the project's, not from the case's desktop.
     os.environ.pop(variable, None)
     os.environ["SCV_DESKTOP_SIZE"] = size
+    os.environ.pop("SCV_DESKTOP_DPI", None)
+    if dpi:
+        os.environ["SCV_DESKTOP_DPI"] = str(dpi)
     state = tempfile.mkdtemp(prefix="scv-larger-desktop-")
     stop = start_desktop(state)
     try:

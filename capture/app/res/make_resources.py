@@ -207,8 +207,9 @@ def images(size, name):
 
 def icon():
     """The program's icon: a camera over a selection frame, drawn on 16 pixels and enlarged
-    two, three and four times pixel for pixel, so that every size stays crisp (64 pixels is
-    the large icon at 192 dots per inch)."""
+    one and a half, two, three and four times pixel by pixel, so that every size stays crisp
+    with hard edges (24 pixels is the small icon at 144 dots per inch, 64 the large icon at
+    192)."""
     small = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
     d = ImageDraw.Draw(small)
     d.rectangle([0, 0, 15, 15], fill=(30, 90, 170, 255))
@@ -220,8 +221,8 @@ def icon():
     d.ellipse([5, 6, 10, 11], fill=LIGHT, outline=BLACK)
     d.rectangle([7, 8, 8, 9], fill=YELLOW)
     d.point((11, 6), fill=YELLOW)
-    sizes = [small.resize((n, n), Image.NEAREST) for n in (16, 32, 48, 64)]
-    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), format="ICO", sizes=[(n, n) for n in (16, 32, 48, 64)],
+    sizes = [small.resize((n, n), Image.NEAREST) for n in (16, 24, 32, 48, 64)]
+    sizes[-1].save(os.path.join(HERE, "scrivel.ico"), format="ICO", sizes=[(n, n) for n in (16, 24, 32, 48, 64)],
                    append_images=sizes[:-1], bitmap_format="bmp")
     return small
 
