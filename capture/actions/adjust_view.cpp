@@ -332,16 +332,18 @@ void OnRightDown(AdjustView* view, int32_t x, int32_t y) {
 }
 
 // Beyond the view's edge the drag scrolls by the overshoot; then the last move is repeated.
+// Inside the view nothing has changed since that move, and repeating it would move a line
+// that has just swapped roles with its opposite by the pixel between the two roles' readings
+// of the mouse.
 void OnDragTimer(AdjustView* view) {
   if (view->dragState <= 0 && view->dragState != kDragNewRect) return;
   const SIZE client = ClientSize(view->window);
   const POINT at = view->mouse;
   const int32_t overX = at.x < 0 ? at.x : (at.x >= client.cx ? at.x - client.cx + 1 : 0);
   const int32_t overY = at.y < 0 ? at.y : (at.y >= client.cy ? at.y - client.cy + 1 : 0);
-  if (overX != 0 || overY != 0) {
-    ScrollTo(view, view->scrollX + OvershootScroll(overX, view->zoom),
-             view->scrollY + OvershootScroll(overY, view->zoom));
-  }
+  if (overX == 0 && overY == 0) return;
+  ScrollTo(view, view->scrollX + OvershootScroll(overX, view->zoom),
+           view->scrollY + OvershootScroll(overY, view->zoom));
   OnMouseMove(view, at.x, at.y);
 }
 

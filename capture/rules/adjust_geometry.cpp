@@ -25,24 +25,21 @@ int32_t NearerLine(int32_t at, int32_t first, int32_t firstBit, int32_t second, 
   return 0;
 }
 
-// Moves the line before (left or top) or after (right or bottom) on one axis to where the
-// mouse puts it (`beforeAt` or `afterAt`: the two roles read the mouse one pixel apart); a
-// line pushed past its opposite swaps roles with it and is placed as its new role reads the
-// mouse, so that the drag timer repeating the same point moves nothing. Returns the bits
-// dragged afterwards.
+// Moves the line before (left or top) or after (right or bottom) on one axis to `at`; a line
+// pushed past its opposite swaps roles with it. Returns the bits dragged afterwards.
 int32_t DragAxis(int32_t state, int32_t beforeBit, int32_t afterBit, int32_t beforeAt,
                  int32_t afterAt, int32_t* before, int32_t* after) {
   if (state & beforeBit) {
     if (beforeAt > *after) {
       *before = *after;
-      *after = afterAt;
+      *after = beforeAt;
       return (state & ~beforeBit) | afterBit;
     }
     *before = beforeAt;
   } else if (state & afterBit) {
     if (afterAt < *before) {
       *after = *before;
-      *before = beforeAt;
+      *before = afterAt;
       return (state & ~afterBit) | beforeBit;
     }
     *after = afterAt;

@@ -254,9 +254,8 @@ def crop_lines_mode_ok():
         # The right line lies at the picture's right edge; dragged to picture column 120.
         bench.drag(left + dw, middle, left + int(120 * zoom), middle)
         dialog.wait_text("IDC_SIZE_LABEL", "120 x 190")
-        # The left line (one pixel before the picture) dragged past the right one: from there
-        # on it is the right line, which stands after its column: at 180.
-        bench.drag(left - 1, middle + 10, left + int(180 * zoom), middle + 10)
+        # The left line (one pixel before the picture) dragged past the right one to 180.
+        bench.drag(left - 1, middle + 10, left + int(180 * zoom) - 1, middle + 10)
         dialog.wait_text("IDC_SIZE_LABEL", "60 x 190")
         # The bottom line up to row 150.
         bench.drag(left + int(150 * zoom), top + dh, left + int(150 * zoom), top + int(150 * zoom))
