@@ -152,9 +152,16 @@ def same_pixels(saved_path, expected, what):
 
 def start_helper(program, title, cls=None, timeout=30):
     """Starts a Wine program (winemine, notepad) as something to capture; returns once it has
-    finished painting."""
-    proc = bench.start(program)
-    window = bench.wait_top(title=title, cls=cls, timeout=timeout)
+    finished painting. On a busy desktop a Wine process very rarely fails to start, ending
+    without a word before its window shows: it is started once more then."""
+    for attempt in (1, 2):
+        proc = bench.start(program)
+        window = bench.wait_top(title=title, cls=cls, timeout=timeout, process=proc)
+        if window:
+            break
+        print(f"{program} ended with {proc.returncode} before its window showed", file=sys.stderr)
+    else:
+        raise RuntimeError(f"{program} ended twice before its window showed")
     bench.display_at_rest("helper.png")
     return proc, window
 

@@ -421,15 +421,18 @@ def top_windows():
     return result
 
 
-def wait_top(title=None, cls=None, visible=True, timeout=30):
-    """The first top-level window with this title and/or class (titles may be Chinese)."""
+def wait_top(title=None, cls=None, visible=True, timeout=30, process=None):
+    """The first top-level window with this title and/or class (titles may be Chinese); None
+    when `process` (a Popen) ends before such a window shows."""
     def found():
+        ended = process is not None and process.poll() is not None
         for window, window_class, window_title in top_windows():
             if (title is None or window_title == title) and (cls is None or window_class == cls) \
                     and (window.visible or not visible):
                 return window
-        return None
-    return wait_until(found, f"a window {title!r} of class {cls!r}", timeout, 0.3)
+        return "ended" if ended else None
+    window = wait_until(found, f"a window {title!r} of class {cls!r}", timeout, 0.3)
+    return None if window == "ended" else window
 
 
 def wait_gone(title, cls=None, timeout=30):
