@@ -440,12 +440,25 @@ def wait_gone(title, cls=None, timeout=30):
     wait_until(lambda: not find_window(title, cls), f"the window {title!r} {cls or ''} to go", timeout)
 
 
-def _bmp_whole(data):
-    return len(data) > 14 and int.from_bytes(data[2:6], "little") == len(data)
+def _ends_with(tail):
+    """A check that a file ends with `tail`, reading only its end."""
+    def check(f):
+        size = f.seek(0, os.SEEK_END)
+        if size < len(tail):
+            return False
+        f.seek(size - len(tail))
+        return f.read(len(tail)) == tail
+    return check
 
 
-def _tiff_whole(data):
+def _bmp_whole(f):
+    head = f.read(6)
+    return len(head) == 6 and int.from_bytes(head[2:6], "little") == f.seek(0, os.SEEK_END) > 14
+
+
+def _tiff_whole(f):
     """The first directory and every strip it names lie within the file."""
+    data = f.read()
     if len(data) < 8 or data[:2] not in (b"II", b"MM"):
         return False
     order = "little" if data[:2] == b"II" else "big"
@@ -474,9 +487,9 @@ def _tiff_whole(data):
 
 # How a picture file that Scrivel has finished writing ends, by extension.
 _PICTURE_WHOLE = {
-    ".png": lambda data: data.endswith(b"IEND\xaeB`\x82"),
-    ".jpg": lambda data: data.endswith(b"\xff\xd9"),
-    ".gif": lambda data: data.endswith(b"\x3b"),
+    ".png": _ends_with(b"IEND\xaeB`\x82"),
+    ".jpg": _ends_with(b"\xff\xd9"),
+    ".gif": _ends_with(b"\x3b"),
     ".bmp": _bmp_whole,
     ".tif": _tiff_whole,
 }
@@ -485,15 +498,14 @@ _PICTURE_WHOLE = {
 def picture_complete(path):
     """True once a picture file holds its whole format: a PNG up to its IEND chunk, a JPEG up to
     its end marker, a GIF up to its trailer, a BMP as long as its header says, a TIFF whose
-    strips all lie within it. A writer slowed down (the 32-bit programs under qemu on a loaded machine) can pause
-    between its writes for longer than any settling time."""
+    strips all lie within it. A writer slowed down (the 32-bit programs under qemu on a loaded
+    machine) can pause between its writes for longer than any settling time."""
     whole = _PICTURE_WHOLE[os.path.splitext(path)[1].lower()]
     try:
         with open(path, "rb") as f:
-            data = f.read()
+            return whole(f)
     except OSError:
         return False
-    return whole(data)
 
 
 def wait_file(path, timeout=30):
