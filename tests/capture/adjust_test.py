@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scrivel_bench import (  # noqa: E402
-    IDS, SETTINGS_KEY, Scrivel, bench, check, overlay, reg, same_pixels, screenshot, wait_overlay_gone)
+    IDS, SETTINGS_KEY, Scrivel, bench, check, overlay, reg, screenshot)
 from capture_test import message_box, to_mode  # noqa: E402
 from pages_test import check_glyphs  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
@@ -27,8 +27,9 @@ AROUND_BLOCKS = (280, 180, 519, 369)
 
 
 def start_probe(layout, left, top, width, height):
-    proc = bench.start(SWATCH, layout, str(left), str(top), str(width), str(height))
-    window = bench.wait_top(title="colour swatch")
+    proc, window = bench.start_shown(SWATCH, layout, str(left), str(top), str(width), str(height),
+                                     found=lambda: bench.top_window("colour swatch"),
+                                     what="the colour swatch")
     bench.display_at_rest(f"adjust_{layout}.png")
     return proc, window
 

@@ -12,7 +12,6 @@ from scrivel_bench import (  # noqa: E402
     IDS, Scrivel, bench, check, overlay, same_pixels, screenshot, start_helper, stop_helper,
     wait_overlay_gone, windows_path)
 from capture_test import FIXED_COLOURS, bmp_palette, message_box, to_fixed_colours, to_mode  # noqa: E402
-from PIL import Image  # noqa: E402
 
 PROBE = bench.tool("tests", "capture", "clipboard_probe.exe")
 SWATCH = bench.tool("tests", "capture", "colour_swatch.exe")

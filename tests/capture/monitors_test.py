@@ -66,9 +66,10 @@ class Bench:
             raise
 
     def start_helper(self, program, title=None, cls=None):
-        proc = bench.start(program)
+        proc, window = bench.start_shown(program, found=lambda: bench.top_window(title, cls),
+                                         what=f"the window {title or cls!r}")
         self.helpers.append(proc)
-        return bench.wait_top(title=title, cls=cls)
+        return window
 
     def move(self, window, x, y):
         """Moves a window's corner to (x, y) and waits until it shows there, painted."""
@@ -126,10 +127,7 @@ class Bench:
         target = self.monitors.root(x, y)
 
         def there():
-            out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
-                                 text=True).stdout
-            at = dict(line.split("=", 1) for line in out.split())
-            return (int(at["X"]), int(at["Y"])) == target
+            return bench.pointer() == target
         left, top, right, bottom = self.monitors.rects()[0]
         corners = [(left + 1, bottom - 2), (left + 1, top + 1), (right - 2, bottom - 2), (right - 2, top + 1)]
         bench.xdotool("mousemove", *map(str, target))

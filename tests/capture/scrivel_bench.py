@@ -66,21 +66,24 @@ class Scrivel:
             out.write(("\r\n".join(lines) + "\r\n").encode("gbk"))
 
     def start(self, *args, visible=False):
-        self.proc = bench.start(os.path.join(self.folder, "Scrivel.exe"), *args)
-        self.window = self.main_window(visible=visible)
+        self.proc, self.window = bench.start_shown(
+            os.path.join(self.folder, "Scrivel.exe"), *args, found=lambda: self.find_main(visible),
+            what="the main window")
         return self.window
 
     def main_window(self, visible=False, timeout=30):
-        """The main window: titled "Scrivel Pro" like the message boxes, told apart from
-        them by its tab control."""
-        def found():
-            for w, cls, title in bench.top_windows():
-                if cls != "#32770" or title != "Scrivel Pro" or (visible and not w.visible):
-                    continue
-                if any(c.id == IDS["IDC_TABS"] for c in bench.children(w.hwnd)):
-                    return w
-            return None
-        return bench.wait_until(found, "the main window", timeout, 0.3)
+        return bench.wait_until(lambda: self.find_main(visible), "the main window", timeout, 0.3)
+
+    @staticmethod
+    def find_main(visible=False):
+        """The main window: titled "Scrivel Pro" like the message boxes, told apart from them
+        by its tab control."""
+        for w, cls, title in bench.top_windows():
+            if cls != "#32770" or title != "Scrivel Pro" or (visible and not w.visible):
+                continue
+            if any(c.id == IDS["IDC_TABS"] for c in bench.children(w.hwnd)):
+                return w
+        return None
 
     def hide(self):
         """The Hide button's command; returns once the window is hidden."""
@@ -152,16 +155,9 @@ def same_pixels(saved_path, expected, what):
 
 def start_helper(program, title, cls=None, timeout=30):
     """Starts a Wine program (winemine, notepad) as something to capture; returns once it has
-    finished painting. On a busy desktop a Wine process very rarely fails to start, ending
-    without a word before its window shows: it is started once more then."""
-    for attempt in (1, 2):
-        proc = bench.start(program)
-        window = bench.wait_top(title=title, cls=cls, timeout=timeout, process=proc)
-        if window:
-            break
-        print(f"{program} ended with {proc.returncode} before its window showed", file=sys.stderr)
-    else:
-        raise RuntimeError(f"{program} ended twice before its window showed")
+    finished painting."""
+    proc, window = bench.start_shown(program, found=lambda: bench.top_window(title, cls),
+                                     what=f"the window {title or cls!r}", timeout=timeout)
     bench.display_at_rest("helper.png")
     return proc, window
 

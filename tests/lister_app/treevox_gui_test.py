@@ -56,8 +56,9 @@ class App:
         if with_help:
             shutil.copy(os.path.join(BIN, "Treevox.htm"), self.folder)
         self.ini = os.path.join(self.folder, "Treevox.ini")
-        self.proc = bench.start(os.path.join(self.folder, "Treevox.exe"))
-        self.dialog = bench.wait_until(lambda: self._own_window("Treevox"), "the main dialog")
+        self.proc, self.dialog = bench.start_shown(
+            os.path.join(self.folder, "Treevox.exe"), found=lambda: self._own_window("Treevox"),
+            what="the main dialog")
         bench.activate(self.dialog)
 
     def _own_window(self, title):

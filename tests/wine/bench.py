@@ -365,6 +365,35 @@ def start(program, *args, cwd=None, **popen):
     return subprocess.Popen([WINE_RUN, program, *args], cwd=cwd, **popen)
 
 
+def start_shown(program, *args, found, what, timeout=30):
+    """Starts a Windows program and waits until `found()` returns its window; returns the Popen
+    and the window. On a busy desktop a Wine process very rarely fails to start: it ends without
+    a word, or (the 32-bit Wine under qemu) stays without a window. Either is told on standard
+    error and the program started once more; a second failure is the case's."""
+    for attempt in (1, 2):
+        proc = start(program, *args)
+
+        def shown():
+            window = found()
+            return window or ("ended" if proc.poll() is not None else None)
+        try:
+            window = wait_until(shown, what, timeout, 0.3)
+        except TimeoutError:
+            proc.kill()
+            proc.wait()
+            if attempt == 2:
+                raise TimeoutError(f"{what}: not within {timeout} s of two starts of {program}")
+            print(f"{program}: {what} not within {timeout} s, killed and started again",
+                  file=sys.stderr)
+            continue
+        if window != "ended":
+            return proc, window
+        if attempt == 2:
+            raise RuntimeError(f"{program} ended twice (last with {proc.returncode}) before {what} showed")
+        print(f"{program} ended with {proc.returncode} before {what} showed; started again",
+              file=sys.stderr)
+
+
 def wintool(*args, check=True):
     """Runs wintool; with check, a failure is tried once more before it is raised: on a busy
     desktop a Wine process very rarely fails to start, exiting 1 without a word."""
@@ -421,18 +450,18 @@ def top_windows():
     return result
 
 
-def wait_top(title=None, cls=None, visible=True, timeout=30, process=None):
-    """The first top-level window with this title and/or class (titles may be Chinese); None
-    when `process` (a Popen) ends before such a window shows."""
-    def found():
-        ended = process is not None and process.poll() is not None
-        for window, window_class, window_title in top_windows():
-            if (title is None or window_title == title) and (cls is None or window_class == cls) \
-                    and (window.visible or not visible):
-                return window
-        return "ended" if ended else None
-    window = wait_until(found, f"a window {title!r} of class {cls!r}", timeout, 0.3)
-    return None if window == "ended" else window
+def top_window(title=None, cls=None, visible=True):
+    """The first top-level window with this title and/or class (titles may be Chinese), or None."""
+    for window, window_class, window_title in top_windows():
+        if (title is None or window_title == title) and (cls is None or window_class == cls) \
+                and (window.visible or not visible):
+            return window
+    return None
+
+
+def wait_top(title=None, cls=None, visible=True, timeout=30):
+    return wait_until(lambda: top_window(title, cls, visible),
+                      f"a window {title!r} of class {cls!r}", timeout, 0.3)
 
 
 def wait_gone(title, cls=None, timeout=30):
@@ -588,7 +617,30 @@ def close(hwnd):
 
 
 def xdotool(*args):
+    """Runs xdotool with these commands. Its "mousemove --sync X Y" waits for the pointer to
+    leave where it stood, 15 s in vain when it already stood at X, Y: such a move is left out."""
+    rest = list(args)
+    while rest:
+        if rest[:2] == ["mousemove", "--sync"]:
+            if pointer() != (int(rest[2]), int(rest[3])):
+                _xdotool(rest[:4])
+            rest = rest[4:]
+            continue
+        cut = next((i for i in range(1, len(rest)) if rest[i:i + 2] == ["mousemove", "--sync"]), len(rest))
+        _xdotool(rest[:cut])
+        rest = rest[cut:]
+
+
+def _xdotool(args):
     subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=30)
+
+
+def pointer():
+    """Where the X pointer stands, as (x, y) on the display."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                         check=True, timeout=30).stdout
+    where = dict(line.split("=", 1) for line in out.split())
+    return int(where["X"]), int(where["Y"])
 
 
 # The X window name focus_desktop looks for: the Wine desktop's, or, on a bench without one,
