@@ -197,8 +197,9 @@ def save_site(installed, name):
     the INI file's values of it."""
     app = App.__new__(App)
     app.folder, app.ini = installed.folder, os.path.join(installed.folder, "Treevox.ini")
-    app.proc = bench.start(os.path.join(installed.folder, "Treevox.exe"))
-    app.dialog = bench.wait_until(lambda: app._own_window("Treevox"), "the main dialog", 60)
+    app.proc, app.dialog = bench.start_shown(
+        os.path.join(installed.folder, "Treevox.exe"), found=lambda: app._own_window("Treevox"),
+        what="the main dialog", timeout=60)
     bench.activate(app.dialog)
     try:
         connect_to(app, 2121, path="/pub", user="bob", password="pw")

@@ -18,8 +18,8 @@ fail = bench.fail
 
 
 def treevox_dialog():
-    proc = bench.start(os.path.join(BIN, "Treevox.exe"))
-    dialog = bench.wait_window("Treevox")
+    proc, dialog = bench.start_shown(os.path.join(BIN, "Treevox.exe"),
+                                     found=lambda: bench.top_window("Treevox"), what="the dialog")
     button = bench.control(dialog.hwnd, TREEVOX_IDS["IDC_CONNECT"])
     if button.text != "连接":
         fail(f"button caption {button.text!r}")
@@ -51,8 +51,9 @@ def hotkey():
 def scrivel_start():
     """Starts shown and with "-m" hidden; the exit command ends either cleanly."""
     for args, shown in (((), True), (("-m",), False)):
-        proc = bench.start(os.path.join(BIN, "Scrivel.exe"), *args)
-        window = bench.wait_window("Scrivel Pro", visible=shown)
+        proc, window = bench.start_shown(os.path.join(BIN, "Scrivel.exe"), *args,
+                                         found=lambda: bench.top_window("Scrivel Pro", visible=shown),
+                                         what="the main window")
         if window.visible != shown:
             fail(f"Scrivel.exe {' '.join(args)}: window visible is {window.visible}")
         # WM_COMMAND with the exit command of the tray menu's "退出"
@@ -83,8 +84,8 @@ def own_desktop():
                            capture_output=True, text=True, timeout=30)
     if taken.returncode == 0 or "BlockingIOError" not in taken.stderr:
         fail(f"another process took the display's lock: {taken.stderr!r}")
-    proc = bench.start(os.path.join(BIN, "Treevox.exe"))
-    dialog = bench.wait_window("Treevox")
+    proc, dialog = bench.start_shown(os.path.join(BIN, "Treevox.exe"),
+                                     found=lambda: bench.top_window("Treevox"), what="the dialog")
     bench.close(dialog.hwnd)
     if bench.wait_exit(proc) != 0:
         fail("Treevox.exe did not end cleanly")
